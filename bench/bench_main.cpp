@@ -1,0 +1,18 @@
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "bench/BenchRegistry.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || !kv::bench::registry().contains(args.first())) {
+        std::fprintf(stderr, "usage: kelvadorn-bench SUBCOMMAND [OPTIONS]\nsubcommands:\n");
+        for (auto it = kv::bench::registry().cbegin(); it != kv::bench::registry().cend(); ++it)
+            std::fprintf(stderr, "  %s\n", qPrintable(it.key()));
+        return 2;
+    }
+    return kv::bench::registry().value(args.first())(args.mid(1));
+}

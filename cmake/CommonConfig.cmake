@@ -1,0 +1,52 @@
+# Shared compile settings for every target of the project.
+add_library(kelvadorn_common INTERFACE)
+target_compile_features(kelvadorn_common INTERFACE cxx_std_20)
+target_compile_definitions(kelvadorn_common INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_DISABLE_DEPRECATED_UP_TO=0x060000
+  KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_options(kelvadorn_common INTERFACE -Wall -Wextra)
+if(WITH_WERROR)
+  target_compile_options(kelvadorn_common INTERFACE -Werror)
+endif()
+if(WITH_ASAN)
+  target_compile_options(kelvadorn_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(kelvadorn_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Every layer is one static library built from the sources of its folder tree.
+# Sources are globbed so that a new class only needs its .h/.cpp pair.
+function(kelvadorn_add_layer name dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC kelvadorn_common ${ARGN})
+endfunction()
+
+# One GoogleTest executable per folder of *_test.cpp files.
+function(kelvadorn_add_gtest name dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_fixture.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE kelvadorn_common GTest::gtest GTest::gtest_main ${ARGN})
+  target_compile_definitions(${name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                             KELVADORN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# One QtTest executable per tst_*.cpp file: window tests drive real widgets offscreen.
+function(kelvadorn_add_qttests dir)
+  file(GLOB_RECURSE _tsts CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  foreach(_tst IN LISTS _tsts)
+    get_filename_component(_name ${_tst} NAME_WE)
+    add_executable(${_name} ${_tst})
+    target_link_libraries(${_name} PRIVATE kelvadorn_common Qt6::Test ${ARGN})
+    target_compile_definitions(${_name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                                KELVADORN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    add_test(NAME ${_name} COMMAND ${_name})
+    set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()

@@ -1,0 +1,4 @@
+// Anchor of the domain layer's library; the layer's classes live in its subfolders.
+namespace kv::layer_domain {
+int anchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Anchor of the ui layer's library; the layer's classes live in its subfolders.
+namespace kv::layer_ui {
+int anchor() { return 0; }
+}
