@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <functional>
+
+namespace kv::cli {
+
+// A subcommand of kelvadorn-cli: a one-line summary for "help" and a function of the
+// remaining arguments that returns the exit code. Each lives in its own source file
+// and registers itself with a static Registration.
+struct Subcommand {
+    QString summary;
+    std::function<int(const QStringList &)> run;
+};
+
+inline QMap<QString, Subcommand> &registry()
+{
+    static QMap<QString, Subcommand> commands;
+    return commands;
+}
+
+struct Registration {
+    Registration(const QString &name, const QString &summary, std::function<int(const QStringList &)> run)
+    {
+        registry().insert(name, Subcommand{summary, std::move(run)});
+    }
+};
+
+} // namespace kv::cli

@@ -1,0 +1,31 @@
+#include "app/cli/CliRegistry.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+int printHelp(FILE *out)
+{
+    std::fprintf(out, "usage: kelvadorn-cli COMMAND [OPTIONS]\ncommands:\n");
+    const auto &commands = kv::cli::registry();
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        std::fprintf(out, "  %-12s %s\n", qPrintable(it.key()), qPrintable(it->summary));
+    return out == stdout ? 0 : 2;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return printHelp(stderr);
+    if (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))
+        return printHelp(stdout);
+    const auto found = kv::cli::registry().constFind(args.first());
+    if (found == kv::cli::registry().constEnd()) {
+        std::fprintf(stderr, "kelvadorn-cli: unknown command '%s'\n", qPrintable(args.first()));
+        return printHelp(stderr);
+    }
+    return found->run(args.mid(1));
+}

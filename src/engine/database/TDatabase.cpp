@@ -1,0 +1,96 @@
+#include "engine/database/TDatabase.h"
+
+#include "engine/session/TSession.h"
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+
+#include <sqlite3.h>
+
+namespace kv {
+
+namespace {
+QList<TDatabase *> &openDatabases()
+{
+    static QList<TDatabase *> list;
+    return list;
+}
+} // namespace
+
+TDatabase::TDatabase() = default;
+
+TDatabase::~TDatabase() { close(); }
+
+void TDatabase::setDatabaseName(const QString &name)
+{
+    if (connected())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open database"));
+    databaseName_ = name;
+}
+
+void TDatabase::setAliasName(const QString &alias)
+{
+    if (connected())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open database"));
+    aliasName_ = alias;
+}
+
+QString TDatabase::resolveFolder(const QString &name)
+{
+    TSession &session = TSession::Session();
+    if (session.isAlias(name))
+        return session.getAliasParams(name).constFirst().mid(5);
+    return name;
+}
+
+QString TDatabase::directory() const { return resolveFolder(aliasName_.isEmpty() ? databaseName_ : aliasName_); }
+
+void TDatabase::open()
+{
+    if (connected())
+        return;
+    const QString source = aliasName_.isEmpty() ? databaseName_ : aliasName_;
+    if (!aliasName_.isEmpty() && !TSession::Session().isAlias(aliasName_))
+        throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(aliasName_));
+    const QString folder = resolveFolder(source);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw EDatabaseError(QStringLiteral("Directory is busy or does not exist: %1").arg(folder));
+
+    const QByteArray path = QDir(folder).filePath(FileName).toUtf8();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        // Reading the schema proves that the file is a database we can use.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                          nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(QString::fromUtf8(path), reason));
+    }
+    db_ = db;
+    openDatabases().append(this);
+}
+
+void TDatabase::close()
+{
+    if (!db_)
+        return;
+    openDatabases().removeAll(this);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+TDatabase *TDatabase::findDatabase(const QString &name)
+{
+    for (TDatabase *db : openDatabases())
+        if (db->databaseName().compare(name, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+} // namespace kv

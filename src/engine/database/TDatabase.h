@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace kv {
+
+// A connection to one database folder: the SQLite file kelvadorn.sqlite in it holds
+// the folder's tables under their own names ("Cdata.DB", ...). A database is known by
+// its DatabaseName; datasets with that name share the open connection.
+class TDatabase {
+public:
+    static inline const QString FileName = QStringLiteral("kelvadorn.sqlite");
+
+    TDatabase();
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    QString databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString &name);
+    QString aliasName() const { return aliasName_; }
+    void setAliasName(const QString &alias);
+
+    // Opens the folder's database file (created when the folder has none yet).
+    // Throws EDatabaseError when the alias is unknown, the folder does not exist or
+    // the file is not a readable database.
+    void open();
+    void close();
+    bool connected() const { return db_ != nullptr; }
+
+    // The folder the database name resolves to: the alias' path, or the name itself
+    // when it is not an alias.
+    QString directory() const;
+    sqlite3 *handle() const { return db_; }
+
+    // The open database with this name, or nullptr (names ignore case).
+    static TDatabase *findDatabase(const QString &name);
+    // Resolves a database name as datasets do: alias path, or the name as a folder.
+    static QString resolveFolder(const QString &name);
+
+private:
+    QString databaseName_;
+    QString aliasName_;
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace kv
