@@ -82,7 +82,10 @@ void BarCalendarModel::ApplyDate(TDateTime date)
     Rebuild();
 }
 
-int BarCalendarModel::DaysInCurrentMonth() const { return toQDate(currentDate_).daysInMonth(); }
+int BarCalendarModel::DaysInCurrentMonth() const
+{
+    return toQDate(currentDate_).daysInMonth();
+}
 
 void BarCalendarModel::SetDay(int day)
 {

@@ -4,6 +4,8 @@
 // tests of "kelvadorn-cli schedule". A null date or a -1 day count is not checked (the
 // flow stopped before it and the value is what the window showed before the change).
 
+// One row per schedule reads best unwrapped.
+// clang-format off
 namespace kv::examples {
 
 struct ScheduleExample {
@@ -82,3 +84,4 @@ inline const ScheduleExample scheduleExamples[] = {
 };
 
 } // namespace kv::examples
+// clang-format on
