@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDataStream>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -90,6 +91,7 @@ private slots:
     void typedReadersRoundOrGiveZero();
     void paste_data();
     void paste();
+    void contextMenuPasteIsChecked();
     void negativeValueShowsInNegativeColor();
     void alignmentAppliesWithoutFocus();
     void navigationKeys();
@@ -608,6 +610,28 @@ void TestNumInp::paste()
     QCOMPARE(ui_.beeps, beeps);
     QCOMPARE(ui_.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(static_cast<double>(input->value()), value);
+}
+
+void TestNumInp::contextMenuPasteIsChecked()
+{
+    TNumInp *input = field(0);
+    input->setRange(0, 100);
+    input->setValue(3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("drie"));
+    focusOn(input);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(input, &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QAction *pasteAction = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            pasteAction = action;
+    QVERIFY(pasteAction);
+    pasteAction->trigger();
+    menu->close();
+    QCOMPARE(input->text(), QStringLiteral("3"));
+    QCOMPARE(ui_.beeps, 1);
 }
 
 void TestNumInp::negativeValueShowsInNegativeColor()
