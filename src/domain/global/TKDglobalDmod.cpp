@@ -2,6 +2,7 @@
 
 #include "domain/global/KDglobal.h"
 #include "engine/session/TSession.h"
+#include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
@@ -99,8 +100,14 @@ void TKDglobalDmod::ReportDBaseOpenError(const QString &errorText, const QString
     const QString text =
         ResFmt(QStringLiteral("Error DB 1"), {databaseTitle, SettingsStore().ApplicName(), errorText});
     Ui::instance().messageDlg(text, MsgDlgType::Error, MsgDlgBtn::OK | MsgDlgBtn::Cancel);
-    if (DBaseIni)
+    // The user has been told already; a folder that cannot take the mark (gone, read-only)
+    // gets no second message.
+    if (!DBaseIni)
+        return;
+    try {
         DBaseIni->WriteString(DBaseSection, VersionKey, QString());
+    } catch (const Exception &) {
+    }
 }
 
 void TKDglobalDmod::UpdateLocalTables()

@@ -33,7 +33,8 @@ public:
     // mark in KDDBase.ini ("DBase"/"Version", default "") differs from FileVersionStr.
     bool NeedsDBaseUpdate();
     // Shows "Error DB 1" for a database that cannot be opened (error box, OK and Cancel)
-    // and clears the version mark, so the next start upgrades the database.
+    // and clears the version mark, so the next start upgrades the database. A mark that
+    // cannot be written (no ini file, folder gone or read-only) is passed over.
     void ReportDBaseOpenError(const QString &errorText, const QString &databaseTitle);
     // The two upgrade phases run at start-up.
     void UpdateLocalTables();
