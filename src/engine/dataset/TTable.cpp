@@ -9,6 +9,7 @@
 #include "engine/sql/SqlStatement.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 #include <sqlite3.h>
@@ -239,6 +240,7 @@ void TTable::internalOpen()
 void TTable::internalClose()
 {
     readStatement_.reset();
+    rangeStatement_.reset();
     singleStatement_.reset();
     selectColumns_.clear();
     releaseDatabase();
@@ -349,6 +351,9 @@ void TTable::prepareReads()
     readStatement_ =
         std::make_unique<SqlStatement>(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
                                                .arg(selectColumns_, table, marks.join(QLatin1Char(','))));
+    rangeStatement_ = std::make_unique<SqlStatement>(
+        db,
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?").arg(selectColumns_, table));
     singleStatement_ = std::make_unique<SqlStatement>(
         db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?").arg(selectColumns_, table));
 }
@@ -423,6 +428,20 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     positions.reserve(qsizetype(ids.size()));
     for (std::size_t i = 0; i < ids.size(); ++i)
         positions.insert(ids[i], i);
+    // Records that lie close together in the file (the usual case: entered in key
+    // order) are read in one range scan; scattered ones by their ids.
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    if (*high - *low < qint64(ids.size()) * 4) {
+        rangeStatement_->reset();
+        rangeStatement_->bind(1, *low).bind(2, *high);
+        while (rangeStatement_->step()) {
+            const auto at = positions.constFind(rangeStatement_->int64(0));
+            if (at != positions.constEnd())
+                readRow(*rangeStatement_, rows[*at]);
+        }
+        rangeStatement_->reset();
+        return;
+    }
     sqlite3_stmt *stmt = readStatement_->handle();
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
         sqlite3_reset(stmt);

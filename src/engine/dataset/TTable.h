@@ -94,6 +94,7 @@ private:
     QString selectColumns_;
     std::vector<TFieldType> storedTypes_;
     std::unique_ptr<SqlStatement> readStatement_;
+    std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;
 };
 
