@@ -28,8 +28,8 @@ CliResult runCli(const QStringList &args)
 
 QJsonObject runSchedule(const QStringList &args)
 {
-    const CliResult r = runCli(QStringList{QStringLiteral("schedule"), QStringLiteral("--locale"),
-                                           QStringLiteral("nl_NL")} + args);
+    const CliResult r = runCli(
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL")} + args);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -52,10 +52,11 @@ class ScheduleCommandTest : public ::testing::TestWithParam<ScheduleExample> {};
 TEST_P(ScheduleCommandTest, PrintsTheScheduleAsJson)
 {
     const ScheduleExample &e = GetParam();
-    const QJsonObject o = runSchedule({QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--method"),
-                                       QString::fromUtf8(e.method), QStringLiteral("--from"), QString::fromUtf8(e.from),
-                                       QStringLiteral("--date"), QString::fromUtf8(e.date), QStringLiteral("--values"),
-                                       QString::fromUtf8(e.values)});
+    const QJsonObject o =
+        runSchedule({QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--method"),
+                     QString::fromUtf8(e.method), QStringLiteral("--from"), QString::fromUtf8(e.from),
+                     QStringLiteral("--date"), QString::fromUtf8(e.date), QStringLiteral("--values"),
+                     QString::fromUtf8(e.values)});
     const auto check = [&](const char *key, const char *expected) {
         if (expected) {
             EXPECT_EQ(o.value(QLatin1String(key)).toString().toStdString(), expected) << key;
@@ -93,25 +94,32 @@ TEST(ScheduleCommand, ReadsTheSizeRecordFromADatabaseFolder)
     ASSERT_TRUE(dir.isValid());
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(qPrintable(dir.filePath(QStringLiteral("kelvadorn.sqlite"))), &db), SQLITE_OK);
-    const char *sql = "CREATE TABLE \"Csizes.DB\" (Cultivar TEXT, Source TEXT, Size TEXT, DnaG20 INTEGER, "
-                      "Dk_p1 INTEGER, Dk_p2 INTEGER, Dk_p3 INTEGER, Dk_p4 INTEGER, Kd_p1 INTEGER, Kd_p2 INTEGER, "
-                      "Kd_p3 INTEGER, Kd_p4 INTEGER, Gstagemin);"
-                      "INSERT INTO \"Csizes.DB\" VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, 28, 24, "
-                      "21, 18, '1997-09-01');"
-                      "INSERT INTO \"Csizes.DB\" VALUES ('Apeldoorn', 'NL', '11/12', 21, 70, 84, 98, 105, 28, 24, "
-                      "21, 18, NULL);";
+    const char *sql =
+        "CREATE TABLE \"Csizes.DB\" (Cultivar TEXT, Source TEXT, Size TEXT, DnaG20 INTEGER, "
+        "Dk_p1 INTEGER, Dk_p2 INTEGER, Dk_p3 INTEGER, Dk_p4 INTEGER, Kd_p1 INTEGER, Kd_p2 INTEGER, "
+        "Kd_p3 INTEGER, Kd_p4 INTEGER, Gstagemin);"
+        "INSERT INTO \"Csizes.DB\" VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, 28, 24, "
+        "21, 18, '1997-09-01');"
+        "INSERT INTO \"Csizes.DB\" VALUES ('Apeldoorn', 'NL', '11/12', 21, 70, 84, 98, 105, 28, 24, "
+        "21, 18, NULL);";
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    const QStringList common{QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--from"),
-                             QStringLiteral("cooling-start"), QStringLiteral("--date"), QStringLiteral("2000-09-15"),
-                             QStringLiteral("--db"), dir.path(), QStringLiteral("--cultivar"),
-                             QStringLiteral("apeldoorn"), QStringLiteral("--source"), QStringLiteral("NL")};
+    const QStringList common{QStringLiteral("--season"),   QStringLiteral("2000"),
+                             QStringLiteral("--from"),     QStringLiteral("cooling-start"),
+                             QStringLiteral("--date"),     QStringLiteral("2000-09-15"),
+                             QStringLiteral("--db"),       dir.path(),
+                             QStringLiteral("--cultivar"), QStringLiteral("apeldoorn"),
+                             QStringLiteral("--source"),   QStringLiteral("NL")};
     // With Gstagemin 1 September the cooling start moves to 22 September; without it, it stays.
     EXPECT_EQ(runSchedule(common + QStringList{QStringLiteral("--size"), QStringLiteral("12/+")})
-                  .value(QLatin1String("cooling_start")).toString().toStdString(),
+                  .value(QLatin1String("cooling_start"))
+                  .toString()
+                  .toStdString(),
               "2000-09-22");
     EXPECT_EQ(runSchedule(common + QStringList{QStringLiteral("--size"), QStringLiteral("11/12")})
-                  .value(QLatin1String("cooling_start")).toString().toStdString(),
+                  .value(QLatin1String("cooling_start"))
+                  .toString()
+                  .toStdString(),
               "2000-09-15");
     const CliResult missing = runCli(QStringList{QStringLiteral("schedule")} + common +
                                      QStringList{QStringLiteral("--size"), QStringLiteral("10/11")});
@@ -129,9 +137,9 @@ class PeriodCommandTest : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(PeriodCommandTest, PrintsNumberAndName)
 {
-    const CliResult r = runCli({QStringLiteral("period"), QStringLiteral("--season"),
-                                QString::fromUtf8(GetParam().season), QStringLiteral("--date"),
-                                QString::fromUtf8(GetParam().date)});
+    const CliResult r =
+        runCli({QStringLiteral("period"), QStringLiteral("--season"), QString::fromUtf8(GetParam().season),
+                QStringLiteral("--date"), QString::fromUtf8(GetParam().date)});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.trimmed().toStdString(), GetParam().expected);
 }

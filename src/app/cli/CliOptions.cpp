@@ -69,7 +69,8 @@ int runCommand(const char *command, const std::function<int()> &body)
     } catch (const UsageError &e) {
         std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, e.what());
     } catch (const kv::Exception &e) {
-        std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, qPrintable(QString(e.message()).simplified()));
+        std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command,
+                     qPrintable(QString(e.message()).simplified()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, e.what());
     }

@@ -25,8 +25,8 @@ public:
         return values_.value(name, fallback);
     }
     QString required(const QString &name) const;
-    QDate date(const QString &name) const;    // YYYY-MM-DD
-    int season(const QString &name) const;    // 1990..3000
+    QDate date(const QString &name) const; // YYYY-MM-DD
+    int season(const QString &name) const; // 1990..3000
     // --locale NAME, or the program's rule: the system's locale, Dutch when it is C/POSIX.
     QLocale locale() const;
 

@@ -19,8 +19,10 @@ int runPeriod(const QStringList &args)
     return 0;
 }
 
-const cli::Registration registration(
-    QStringLiteral("period"), QStringLiteral("housing period of a date in a season (--season --date)"),
-    [](const QStringList &args) { return cli::runCommand("period", [&] { return runPeriod(args); }); });
+const cli::Registration registration(QStringLiteral("period"),
+                                     QStringLiteral("housing period of a date in a season (--season --date)"),
+                                     [](const QStringList &args) {
+                                         return cli::runCommand("period", [&] { return runPeriod(args); });
+                                     });
 
 } // namespace

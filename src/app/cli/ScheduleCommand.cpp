@@ -22,9 +22,9 @@ QByteArray jsonText(const QJsonValue &value)
 // The object with its keys in the order a reader expects: dates in schedule order.
 QByteArray orderedJson(const QJsonObject &object)
 {
-    static const char *order[] = {"g_stage", "g_days", "cooling_start", "cooling_days", "housing",
-                                  "greenhouse_days", "harvest_end", "status", "messages", "highlighted",
-                                  "marks", "beeps"};
+    static const char *order[] = {"g_stage",  "g_days",          "cooling_start", "cooling_days",
+                                  "housing",  "greenhouse_days", "harvest_end",   "status",
+                                  "messages", "highlighted",     "marks",         "beeps"};
     QByteArray out = "{";
     for (const char *key : order) {
         if (out.size() > 1)
@@ -41,24 +41,26 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
         throw cli::UsageError(QStringLiteral("give the size record either as --values or as --db with "
                                              "--cultivar, --source and --size"));
     if (!fromDb)
-        return std::make_unique<SizeRecordValues>(SizeRecordValues::parse(options.value(QStringLiteral("values"))));
-    return std::make_unique<SqliteSizeRecord>(options.value(QStringLiteral("db")),
-                                              options.required(QStringLiteral("cultivar")),
-                                              options.value(QStringLiteral("source")),
-                                              options.required(QStringLiteral("size")));
+        return std::make_unique<SizeRecordValues>(
+            SizeRecordValues::parse(options.value(QStringLiteral("values"))));
+    return std::make_unique<SqliteSizeRecord>(
+        options.value(QStringLiteral("db")), options.required(QStringLiteral("cultivar")),
+        options.value(QStringLiteral("source")), options.required(QStringLiteral("size")));
 }
 
 int runSchedule(const QStringList &args)
 {
-    const cli::CliOptions options(args, {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
-                                         QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
-                                         QStringLiteral("cultivar"), QStringLiteral("source"),
-                                         QStringLiteral("size"), QStringLiteral("locale")});
+    const cli::CliOptions options(args,
+                                  {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
+                                   QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
+                                   QStringLiteral("cultivar"), QStringLiteral("source"),
+                                   QStringLiteral("size"), QStringLiteral("locale")});
     const int season = options.season(QStringLiteral("season"));
     const QString methodText = options.value(QStringLiteral("method"), QStringLiteral("grond"));
     const auto method = ScheduleScenario::parseMethod(methodText);
     if (!method)
-        throw cli::UsageError(QStringLiteral("bad --method '%1': expected grond, water or ijstulpen").arg(methodText));
+        throw cli::UsageError(
+            QStringLiteral("bad --method '%1': expected grond, water or ijstulpen").arg(methodText));
     const QString fromText = options.required(QStringLiteral("from"));
     const auto from = ScheduleScenario::parseFrom(fromText);
     if (!from)
@@ -81,7 +83,8 @@ int runSchedule(const QStringList &args)
 
 const cli::Registration registration(
     QStringLiteral("schedule"),
-    QStringLiteral("forcing schedule after one changed date, as JSON (--season --method --from --date --values|--db)"),
+    QStringLiteral(
+        "forcing schedule after one changed date, as JSON (--season --method --from --date --values|--db)"),
     [](const QStringList &args) { return cli::runCommand("schedule", [&] { return runSchedule(args); }); });
 
 } // namespace

@@ -45,11 +45,11 @@ TDateTime BarCalendarModel::LastOfMonth(TDateTime date)
 
 void BarCalendarModel::fire(const std::vector<Listener> &listeners)
 {
-    // A listener may add listeners; walk by index over the ones present now.
-    const size_t count = listeners.size();
-    for (size_t i = 0; i < count; ++i)
-        if (listeners[i])
-            listeners[i]();
+    // A listener may add listeners while it runs; call a copy so that none is moved under it.
+    const std::vector<Listener> current = listeners;
+    for (const Listener &listener : current)
+        if (listener)
+            listener();
 }
 
 // ---------------------------------------------------------------- date
@@ -82,7 +82,10 @@ void BarCalendarModel::ApplyDate(TDateTime date)
     Rebuild();
 }
 
-int BarCalendarModel::DaysInCurrentMonth() const { return toQDate(currentDate_).daysInMonth(); }
+int BarCalendarModel::DaysInCurrentMonth() const
+{
+    return toQDate(currentDate_).daysInMonth();
+}
 
 void BarCalendarModel::SetDay(int day)
 {

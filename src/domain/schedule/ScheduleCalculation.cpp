@@ -154,7 +154,8 @@ void ScheduleCalculation::RecalcForRecord()
 bool ScheduleCalculation::SetGstage()
 {
     const TDateTime cooling = kcal_.CurrentDate();
-    const std::optional<TDateTime> gstagemin = record_ ? record_->dateValue(QStringLiteral("Gstagemin")) : std::nullopt;
+    const std::optional<TDateTime> gstagemin =
+        record_ ? record_->dateValue(QStringLiteral("Gstagemin")) : std::nullopt;
     if (!gstagemin || !view_.windowVisible) {
         gcal_.SetDate(cooling - gcal_.Period());
         return true;
@@ -245,8 +246,8 @@ void ScheduleCalculation::ScheduleFromCoolingStart()
     ical_.SetDate(found.endDate);
     int period = found.period;
     int greenhouseDays = 0;
-    if (!LookupPeriodValue(GreenhouseBase, period, MarkHousingBar | MarkHarvestEnd, found.averaged, +1, method(),
-                           greenhouseDays))
+    if (!LookupPeriodValue(GreenhouseBase, period, MarkHousingBar | MarkHarvestEnd, found.averaged, +1,
+                           method(), greenhouseDays))
         return;
     ical_.SetPeriod(greenhouseDays);
     SetHarvestEnd(ical_.CurrentDate() + greenhouseDays - 1);
@@ -278,8 +279,8 @@ void ScheduleCalculation::ScheduleFromHarvestEnd()
 {
     ResetSchedule();
     HousingPeriod found;
-    if (!FindHousingPeriod(GreenhouseBase, -1, method(), harvestEnd_ + 1, MarkGStage | MarkCooling | MarkHousing,
-                           found))
+    if (!FindHousingPeriod(GreenhouseBase, -1, method(), harvestEnd_ + 1,
+                           MarkGStage | MarkCooling | MarkHousing, found))
         return;
     const TDateTime housing = found.endDate;
     ical_.SetDate(housing);
@@ -305,8 +306,8 @@ void ScheduleCalculation::scrollToSchedule(bool includeHousing)
 
 // ---------------------------------------------------------------- period search
 
-bool ScheduleCalculation::FindHousingPeriod(const QString &base, int factor, int method, TDateTime start, int marks,
-                                            HousingPeriod &result)
+bool ScheduleCalculation::FindHousingPeriod(const QString &base, int factor, int method, TDateTime start,
+                                            int marks, HousingPeriod &result)
 {
     result = HousingPeriod{};
     std::array<std::optional<int>, 5> value{};
@@ -382,7 +383,8 @@ bool ScheduleCalculation::FindHousingPeriod(const QString &base, int factor, int
                 decided = true;
             }
         }
-        if (!decided && code[1] == NotFound && code[2] == NotFound && code[3] == NotFound && code[4] == NotFound) {
+        if (!decided && code[1] == NotFound && code[2] == NotFound && code[3] == NotFound &&
+            code[4] == NotFound) {
             ReportMessage(QStringLiteral("Kelvadorn kan geen data berekenen,"),
                           QStringLiteral("periodegegevens ontbreken, indien gewenst, kunt u zelf "
                                          "periodegegevens invullen."),
@@ -409,8 +411,8 @@ bool ScheduleCalculation::FindHousingPeriod(const QString &base, int factor, int
     return status_ < Invalid;
 }
 
-bool ScheduleCalculation::LookupPeriodValue(const QString &base, int &period, int marks, bool averaged, int factor,
-                                            int method, int &duration)
+bool ScheduleCalculation::LookupPeriodValue(const QString &base, int &period, int marks, bool averaged,
+                                            int factor, int method, int &duration)
 {
     duration = 0;
     if (!CheckPeriodField(base, period, marks, method))

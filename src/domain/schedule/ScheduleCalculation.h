@@ -24,12 +24,12 @@ class ScheduleCalculation {
 public:
     // Mark bits of a lookup: the dates that cannot be shown when it fails.
     enum Mark : int {
-        MarkGStage = 1,        // Gcal: date text and bar
-        MarkCooling = 2,       // Kcal: date text and bar
-        MarkCoolingBar = 4,    // Kcal: bar only
-        MarkHousing = 8,       // Ical: date text and bar
-        MarkHousingBar = 16,   // Ical: bar only
-        MarkHarvestEnd = 32,   // EDatePanel
+        MarkGStage = 1,      // Gcal: date text and bar
+        MarkCooling = 2,     // Kcal: date text and bar
+        MarkCoolingBar = 4,  // Kcal: bar only
+        MarkHousing = 8,     // Ical: date text and bar
+        MarkHousingBar = 16, // Ical: bar only
+        MarkHarvestEnd = 32, // EDatePanel
     };
     enum Status : int { Computed = 0, ComputedWithWarning = 1, Invalid = 2 };
 

@@ -14,12 +14,12 @@ enum class PanelColor { Window, Aqua, Silver, Lime };
 // the window renders it after every change (the changed callback).
 struct ScheduleView {
     // The period data panel.
-    bool periodCaptionVisible = true;  // "Periode van inhalen" (Label4)
-    bool columnCaptionsVisible = true; // the first three column captions (Label9..Label11)
-    QString lastColumnCaption;         // Label12: "25/2-24/3", or "IJstulpen" for ice tulips
+    bool periodCaptionVisible = true;           // "Periode van inhalen" (Label4)
+    bool columnCaptionsVisible = true;          // the first three column captions (Label9..Label11)
+    QString lastColumnCaption;                  // Label12: "25/2-24/3", or "IJstulpen" for ice tulips
     PanelColor valueColor = PanelColor::Window; // WnaG, wk1..wk4, kd1..kd4 when not highlighted
-    std::array<bool, 4> wkHighlighted{}; // lime: the cooling value of that period was used
-    std::array<bool, 4> kdHighlighted{}; // lime: the greenhouse value of that period was used
+    std::array<bool, 4> wkHighlighted{};        // lime: the cooling value of that period was used
+    std::array<bool, 4> kdHighlighted{};        // lime: the greenhouse value of that period was used
     // Fields the value texts show for the method ("" = the text stays empty).
     QString wnaGField;
     std::array<QString, 4> wkFields;
@@ -33,8 +33,8 @@ struct ScheduleView {
     QString harvestEndText;
     bool harvestEndMarked = false;
 
-    bool okEnabled = true;    // OkButton "Schema"
-    QString seasonCaption;    // SeizoenText
+    bool okEnabled = true;        // OkButton "Schema"
+    QString seasonCaption;        // SeizoenText
     int seasonScrollPosition = 0; // CalSBar, 0..100
 
     // The window's own state as the calculation needs it.

@@ -40,6 +40,9 @@ std::optional<TDateTime> SizeRecordSource::dateValue(const QString &field) const
     return number;
 }
 
-QString SizeRecordSource::text(const QString &field) const { return value(field).toString(); }
+QString SizeRecordSource::text(const QString &field) const
+{
+    return value(field).toString();
+}
 
 } // namespace kv

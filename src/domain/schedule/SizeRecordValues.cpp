@@ -9,7 +9,8 @@ namespace kv {
 
 SizeRecordValues SizeRecordValues::parse(const QString &text)
 {
-    static const QRegularExpression fieldName(QStringLiteral("^(?:DnaG20(?:_w|_ice)?|(?:Dk_p|Kd_p)(?:[1-4](?:_w)?|_ice))$"));
+    static const QRegularExpression fieldName(
+        QStringLiteral("^(?:DnaG20(?:_w|_ice)?|(?:Dk_p|Kd_p)(?:[1-4](?:_w)?|_ice))$"));
     static const QRegularExpression dayMonth(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})$"));
     SizeRecordValues record;
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {

@@ -59,7 +59,10 @@ TDateTime SeasonModel::EarliestGStageDate(TDateTime gstagemin) const
     return toDateTime(QDate(year_, month, day));
 }
 
-QString SeasonModel::SeasonCaption(int year) { return QString::number(year) + u'/' + QString::number(year + 1); }
+QString SeasonModel::SeasonCaption(int year)
+{
+    return QString::number(year) + u'/' + QString::number(year + 1);
+}
 
 int SeasonModel::DefaultSeason(int storedSeason, const QDate &today)
 {

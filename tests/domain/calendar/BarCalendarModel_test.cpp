@@ -7,7 +7,10 @@
 using namespace kv;
 
 namespace {
-TDateTime day(int y, int m, int d) { return toDateTime(QDate(y, m, d)); }
+TDateTime day(int y, int m, int d)
+{
+    return toDateTime(QDate(y, m, d));
+}
 
 // A calendar of 24 months from 1 January 2000 with its events counted.
 struct Calendar2000 : ::testing::Test {
@@ -115,16 +118,15 @@ TEST_P(DatePartTest, WritesDatePartsWithClipping)
     EXPECT_EQ(cal.UseCurrentDate(), !c.changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parts, DatePartTest,
-    ::testing::Values(PartCase{{2001, 4, 10}, 'd', 31, {2001, 4, 10}, false},
-                      PartCase{{2001, 4, 10}, 'd', 30, {2001, 4, 30}, true},
-                      PartCase{{2001, 4, 10}, 'd', 0, {2001, 4, 10}, false},
-                      PartCase{{2001, 1, 31}, 'm', 2, {2001, 2, 28}, true},
-                      PartCase{{2000, 1, 31}, 'm', 2, {2000, 2, 29}, true},
-                      PartCase{{2000, 1, 31}, 'm', 13, {2000, 1, 31}, false},
-                      PartCase{{2000, 2, 29}, 'y', 2001, {2001, 2, 28}, true},
-                      PartCase{{2000, 2, 29}, 'y', 2000, {2000, 2, 29}, false}));
+INSTANTIATE_TEST_SUITE_P(Parts, DatePartTest,
+                         ::testing::Values(PartCase{{2001, 4, 10}, 'd', 31, {2001, 4, 10}, false},
+                                           PartCase{{2001, 4, 10}, 'd', 30, {2001, 4, 30}, true},
+                                           PartCase{{2001, 4, 10}, 'd', 0, {2001, 4, 10}, false},
+                                           PartCase{{2001, 1, 31}, 'm', 2, {2001, 2, 28}, true},
+                                           PartCase{{2000, 1, 31}, 'm', 2, {2000, 2, 29}, true},
+                                           PartCase{{2000, 1, 31}, 'm', 13, {2000, 1, 31}, false},
+                                           PartCase{{2000, 2, 29}, 'y', 2001, {2001, 2, 28}, true},
+                                           PartCase{{2000, 2, 29}, 'y', 2000, {2000, 2, 29}, false}));
 
 TEST_F(Calendar2000, SetStartDateComparesWithTheGivenDate)
 {
@@ -172,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Months, AddMonthsTest,
 TEST_F(Calendar2000, MonthColumnsLieOverTheirDays)
 {
     cal->SetDayCellWidth(2);
-    EXPECT_EQ(cal->MonthColumnWidth(0), 92); // January: 31 days
+    EXPECT_EQ(cal->MonthColumnWidth(0), 92);  // January: 31 days
     EXPECT_EQ(cal->MonthColumnWidth(13), 83); // February 2001: 28 days
-    EXPECT_EQ(cal->MonthColumnWidth(1), 86); // February 2000: 29 days
+    EXPECT_EQ(cal->MonthColumnWidth(1), 86);  // February 2000: 29 days
     EXPECT_EQ(cal->MonthColumnName(1, QLocale(QStringLiteral("nl_NL"))).toStdString(), "februari");
 }
 

@@ -14,8 +14,14 @@ using kv::examples::ScheduleExample;
 
 namespace {
 
-TDateTime isoDay(const char *text) { return toDateTime(QDate::fromString(QString::fromUtf8(text), Qt::ISODate)); }
-std::string iso(TDateTime date) { return toQDate(date).toString(Qt::ISODate).toStdString(); }
+TDateTime isoDay(const char *text)
+{
+    return toDateTime(QDate::fromString(QString::fromUtf8(text), Qt::ISODate));
+}
+std::string iso(TDateTime date)
+{
+    return toQDate(date).toString(Qt::ISODate).toStdString();
+}
 
 // Records what the calculation asks of the windows: beeps and message boxes.
 class RecordingUi : public Ui {
@@ -68,7 +74,8 @@ TEST_P(ScheduleExampleTest, DerivesTheScheduleToTheDay)
     ScheduleFixture f;
     f.show(e.values, *ScheduleScenario::parseMethod(QString::fromUtf8(e.method)));
     const int beepsBefore = f.ui.beeps.size();
-    ScheduleScenario::Change(*f.schedule, *ScheduleScenario::parseFrom(QString::fromUtf8(e.from)), isoDay(e.date));
+    ScheduleScenario::Change(*f.schedule, *ScheduleScenario::parseFrom(QString::fromUtf8(e.from)),
+                             isoDay(e.date));
     const ScheduleCalculation &s = *f.schedule;
 
     if (e.gStage) {
@@ -94,7 +101,8 @@ TEST_P(ScheduleExampleTest, DerivesTheScheduleToTheDay)
     }
     EXPECT_EQ(s.status(), e.status);
     EXPECT_EQ(s.view().okEnabled, e.status < 2);
-    EXPECT_EQ(s.view().memoVisible ? s.view().memoLines.join(u'\n').toStdString() : std::string(), e.messages);
+    EXPECT_EQ(s.view().memoVisible ? s.view().memoLines.join(u'\n').toStdString() : std::string(),
+              e.messages);
     EXPECT_EQ(s.view().highlighted().join(u',').toStdString(), e.highlighted);
     EXPECT_EQ(s.Gcal().MarkFlags(), e.gMarks);
     EXPECT_EQ(s.Kcal().MarkFlags(), e.kMarks);
@@ -114,7 +122,8 @@ TEST(FindHousingPeriod, HarvestEndCandidatesDecideForPeriod2)
     ScheduleFixture f;
     f.show(KV_SOIL, MethodGrond);
     ScheduleCalculation::HousingPeriod found;
-    ASSERT_TRUE(f.schedule->FindHousingPeriod(QStringLiteral("Kd_p"), -1, MethodGrond, isoDay("2001-02-11"), 0, found));
+    ASSERT_TRUE(f.schedule->FindHousingPeriod(QStringLiteral("Kd_p"), -1, MethodGrond, isoDay("2001-02-11"),
+                                              0, found));
     EXPECT_EQ(found.period, 2);
     EXPECT_FALSE(found.averaged);
     EXPECT_EQ(found.duration, -24);
@@ -135,13 +144,14 @@ TEST_P(AveragedLookupTest, TruncatesTheMeanTowardZeroInBothDirections)
     f.show(GetParam().values, MethodGrond);
     int period = 2;
     int duration = 0;
-    ASSERT_TRUE(f.schedule->LookupPeriodValue(QStringLiteral("Kd_p"), period, 0, true, GetParam().factor, MethodGrond,
-                                              duration));
+    ASSERT_TRUE(f.schedule->LookupPeriodValue(QStringLiteral("Kd_p"), period, 0, true, GetParam().factor,
+                                              MethodGrond, duration));
     EXPECT_EQ(duration, GetParam().expectedDuration);
 }
 
 INSTANTIATE_TEST_SUITE_P(Means, AveragedLookupTest,
-                         ::testing::Values(AverageCase{"Kd_p1=28,Kd_p2=25", 1, 26}, AverageCase{"Kd_p1=28,Kd_p2=25", -1, -26},
+                         ::testing::Values(AverageCase{"Kd_p1=28,Kd_p2=25", 1, 26},
+                                           AverageCase{"Kd_p1=28,Kd_p2=25", -1, -26},
                                            AverageCase{"Kd_p1=84,Kd_p2=70", 1, 77}));
 
 TEST(FindHousingPeriod, TwoConsistentPeriodsApartAreInconsistent)
@@ -152,7 +162,8 @@ TEST(FindHousingPeriod, TwoConsistentPeriodsApartAreInconsistent)
     ScheduleScenario::Change(*f.schedule, ScheduleScenario::From::CoolingStart, isoDay("2000-10-01"));
     EXPECT_EQ(f.schedule->status(), 2);
     EXPECT_EQ(f.schedule->view().memoLines.join(u'\n').toStdString(),
-              "Inconsistente periodegegevens bij bepalen inhaaldatum. Controleer periodegegevens of neem contact op "
+              "Inconsistente periodegegevens bij bepalen inhaaldatum. Controleer periodegegevens of neem "
+              "contact op "
               "met Hollmer Services.");
     EXPECT_EQ(f.schedule->Kcal().MarkFlags(), 2);
     EXPECT_TRUE(f.schedule->view().highlighted().isEmpty());
@@ -184,10 +195,11 @@ TEST_P(PeriodPanelTest, CaptionsColoursAndFieldsFollowTheMethod)
     EXPECT_EQ(f.schedule->Gcal().Period(), c.method == 0 ? 21 : (c.method == 1 ? 14 : 7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, PeriodPanelTest,
-                         ::testing::Values(PanelCase{0, true, "25/2-24/3", PanelColor::Window, "Dk_p1", "Dk_p4"},
-                                           PanelCase{1, true, "25/2-24/3", PanelColor::Aqua, "Dk_p1_w", "Dk_p4_w"},
-                                           PanelCase{2, false, "IJstulpen", PanelColor::Silver, "", "Dk_p_ice"}));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, PeriodPanelTest,
+    ::testing::Values(PanelCase{0, true, "25/2-24/3", PanelColor::Window, "Dk_p1", "Dk_p4"},
+                      PanelCase{1, true, "25/2-24/3", PanelColor::Aqua, "Dk_p1_w", "Dk_p4_w"},
+                      PanelCase{2, false, "IJstulpen", PanelColor::Silver, "", "Dk_p_ice"}));
 
 TEST(ScheduleCalculation, SetSeasonMovesTheCalendarsAndDerivesFromSeptember15)
 {
@@ -201,7 +213,7 @@ TEST(ScheduleCalculation, SetSeasonMovesTheCalendarsAndDerivesFromSeptember15)
         EXPECT_EQ(iso(c->RangeEnd()), "2002-12-31");
     }
     EXPECT_EQ(iso(s.Gcal().CurrentDate()), "2001-09-15");
-    EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2001-10-06");        // + 21 days
+    EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2001-10-06"); // + 21 days
     // 70 and 84 days both agree with their periods: the mean 77 gives 22 December.
     EXPECT_EQ(iso(s.Ical().CurrentDate()), "2001-12-22");
     EXPECT_EQ(iso(s.harvestEnd()), "2002-01-16");
@@ -259,9 +271,9 @@ TEST(ScheduleCalculation, RecalcForRecordReportsAFailureInAWarningBox)
     f.schedule->setRecord(&failing);
     f.schedule->RecalcForRecord();
     ASSERT_EQ(f.ui.boxes.size(), 1);
-    EXPECT_EQ(f.ui.boxes.first().toStdString(),
-              "Error KDP 1\r\nFout bij veranderen Cultivar Apeldoorn, geen G stadium gegevens\rMeld deze foutmelding "
-              "bij Hollmer Services SVP");
+    EXPECT_EQ(f.ui.boxes.first().toStdString(), "Error KDP 1\r\nFout bij veranderen Cultivar Apeldoorn, geen "
+                                                "G stadium gegevens\rMeld deze foutmelding "
+                                                "bij Hollmer Services SVP");
     EXPECT_EQ(f.ui.lastType, MsgDlgType::Warning);
     EXPECT_EQ(f.ui.lastButtons, MsgDlgButtons(MsgDlgBtn::OK));
 }

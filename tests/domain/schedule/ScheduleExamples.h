@@ -4,6 +4,8 @@
 // tests of "kelvadorn-cli schedule". A null date or a -1 day count is not checked (the
 // flow stopped before it and the value is what the window showed before the change).
 
+// One row per schedule reads best unwrapped.
+// clang-format off
 namespace kv::examples {
 
 struct ScheduleExample {
@@ -66,6 +68,8 @@ inline const ScheduleExample scheduleExamples[] = {
      "2000-10-22", "2000-11-12", "2001-02-25", "2001-03-14", 21, 105, 18, 0, "", "wk4,kd4", 0, 0, 0, false, 0},
     {"RecordKeepsHousingWithoutCoolingData", "DnaG20=21," KV_SOIL_KD, "grond", "record", "2001-01-10", nullptr,
      nullptr, "2001-01-10", "2001-02-02", 21, -1, 24, 2, KV_ERROR_KD1("17/12-24/1"), "kd2", 3, 3, 2, false, 1},
+    {"TwoFailedLookupsBeepOnce", "DnaG20=21", "grond", "housing", "2001-01-10", nullptr, nullptr, "2001-01-10",
+     nullptr, 21, -1, -1, 2, KV_ERROR_KD1("17/12-24/1"), "", 3, 3, 2, true, 1},
     {"WaterHousingInPeriod5", "DnaG20_w=21,Dk_p1_w=70,Dk_p2_w=84,Dk_p3_w=98,Dk_p4_w=105,Kd_p1_w=28,Kd_p2_w=24,"
                               "Kd_p3_w=21,Kd_p4_w=18",
      "water", "housing", "2001-03-30", "2000-11-24", "2000-12-15", "2001-03-30", "2001-04-16", 21, 105, 18, 1,
@@ -82,3 +86,4 @@ inline const ScheduleExample scheduleExamples[] = {
 };
 
 } // namespace kv::examples
+// clang-format on

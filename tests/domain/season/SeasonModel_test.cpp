@@ -5,7 +5,10 @@
 using namespace kv;
 
 namespace {
-TDateTime day(int y, int m, int d) { return toDateTime(QDate(y, m, d)); }
+TDateTime day(int y, int m, int d)
+{
+    return toDateTime(QDate(y, m, d));
+}
 } // namespace
 
 struct PeriodCase {
@@ -19,15 +22,17 @@ TEST_P(PeriodOfTest, MapsDateToHousingPeriodOfSeason2000)
 {
     SeasonModel season;
     season.SetPeriodBounds(2000);
-    EXPECT_EQ(season.PeriodOf(toDateTime(GetParam().date)), GetParam().period) << GetParam().date.toString().toStdString();
+    EXPECT_EQ(season.PeriodOf(toDateTime(GetParam().date)), GetParam().period)
+        << GetParam().date.toString().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Season2000, PeriodOfTest,
-    ::testing::Values(PeriodCase{{2000, 12, 16}, 1}, PeriodCase{{2000, 12, 17}, 2}, PeriodCase{{2001, 1, 24}, 2},
-                      PeriodCase{{2001, 1, 25}, 3}, PeriodCase{{2001, 2, 24}, 3}, PeriodCase{{2001, 2, 25}, 4},
-                      PeriodCase{{2001, 3, 24}, 4}, PeriodCase{{2001, 3, 25}, 5}, PeriodCase{{2000, 9, 1}, 1},
-                      PeriodCase{{2000, 1, 1}, 1}, PeriodCase{{2002, 4, 1}, 5}));
+INSTANTIATE_TEST_SUITE_P(Season2000, PeriodOfTest,
+                         ::testing::Values(PeriodCase{{2000, 12, 16}, 1}, PeriodCase{{2000, 12, 17}, 2},
+                                           PeriodCase{{2001, 1, 24}, 2}, PeriodCase{{2001, 1, 25}, 3},
+                                           PeriodCase{{2001, 2, 24}, 3}, PeriodCase{{2001, 2, 25}, 4},
+                                           PeriodCase{{2001, 3, 24}, 4}, PeriodCase{{2001, 3, 25}, 5},
+                                           PeriodCase{{2000, 9, 1}, 1}, PeriodCase{{2000, 1, 1}, 1},
+                                           PeriodCase{{2002, 4, 1}, 5}));
 
 struct CompareCase {
     int n;
@@ -86,11 +91,13 @@ class PeriodFieldNameTest : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(PeriodFieldNameTest, NamesPerMethodField)
 {
     const FieldCase &c = GetParam();
-    EXPECT_EQ(SeasonModel::PeriodFieldName(QString::fromUtf8(c.base), c.n, c.method).toStdString(), c.expected);
+    EXPECT_EQ(SeasonModel::PeriodFieldName(QString::fromUtf8(c.base), c.n, c.method).toStdString(),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PeriodFieldNameTest,
-                         ::testing::Values(FieldCase{"Dk_p", 3, 2, "Dk_p_ice"}, FieldCase{"Kd_p", 4, 1, "Kd_p4_w"},
+                         ::testing::Values(FieldCase{"Dk_p", 3, 2, "Dk_p_ice"},
+                                           FieldCase{"Kd_p", 4, 1, "Kd_p4_w"},
                                            FieldCase{"Dk_p", 2, 0, "Dk_p2"}));
 
 TEST(SeasonModel, PeriodNamesComeFromTheCatalogue)
