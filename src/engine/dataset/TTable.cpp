@@ -353,31 +353,25 @@ void TTable::prepareReads()
         db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?").arg(selectColumns_, table));
 }
 
-void TTable::readRow(SqlStatement &statement, QVector<QVariant> &row) const
+void TTable::readRow(SqlStatement &statement, TRecordData &row) const
 {
     sqlite3_stmt *stmt = statement.handle();
     const int count = int(storedTypes_.size());
-    row.resize(count);
+    row.reset(count);
     for (int i = 0; i < count; ++i) {
         const int column = i + 1;
         switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_NULL:
-            row[i] = QVariant();
             break;
         case SQLITE_INTEGER:
-            row[i] = QVariant(qint64(sqlite3_column_int64(stmt, column)));
+            row.setInteger(i, sqlite3_column_int64(stmt, column));
             break;
         case SQLITE_FLOAT:
-            row[i] = QVariant(sqlite3_column_double(stmt, column));
+            row.setReal(i, sqlite3_column_double(stmt, column));
             break;
         default: {
-            const int bytes = sqlite3_column_bytes(stmt, column);
-            if (bytes == 0) {
-                row[i] = QVariant(); // empty text is an empty field
-            } else {
-                const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-                row[i] = QVariant(QString::fromUtf8(chars, bytes));
-            }
+            const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+            row.setText(i, chars, sqlite3_column_bytes(stmt, column));
         }
         }
     }
@@ -397,7 +391,7 @@ std::vector<qint64> TTable::internalRecordIds()
         SqlStatement select(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4")
                                     .arg(selectColumns_, table, where, orderBy()));
         select.bindAll(params);
-        QVector<QVariant> row;
+        TRecordData row;
         while (select.step()) {
             readRow(select, row);
             if (acceptRow(row))
@@ -413,10 +407,10 @@ std::vector<qint64> TTable::internalRecordIds()
     return ids;
 }
 
-void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<QVector<QVariant>> &rows)
+void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
 {
     prepareReads();
-    rows.assign(ids.size(), QVector<QVariant>());
+    rows.assign(ids.size(), TRecordData());
     if (ids.size() == 1) {
         singleStatement_->reset();
         singleStatement_->bind(1, ids.front());
