@@ -23,8 +23,14 @@ struct SizeKind {
 const SizeKind sizeKinds[] = {
     {"10/11", 1000, 110, 100}, {"11/12", 750, 100, 95}, {"12/+", 500, 90, 85}, {"12/13", 600, 95, 90}};
 
-void setInt(TTable &table, const QString &field, qint64 value) { table.FieldByName(field)->SetValue(value); }
-void setInt(TTable &table, const char *field, qint64 value) { setInt(table, QString::fromLatin1(field), value); }
+void setInt(TTable &table, const QString &field, qint64 value)
+{
+    table.FieldByName(field)->SetValue(value);
+}
+void setInt(TTable &table, const char *field, qint64 value)
+{
+    setInt(table, QString::fromLatin1(field), value);
+}
 
 } // namespace
 
@@ -118,9 +124,11 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
             cstdoogst.FieldByName(QStringLiteral("Cultivar"))->SetAsString(cultivar);
             cstdoogst.FieldByName(QStringLiteral("Source"))->SetAsString(source);
             cstdoogst.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("7/8"));
-            cstdoogst.FieldByName(QStringLiteral("OogstSize"))->SetAsString(QString::fromLatin1(sizeKinds[s].size));
+            cstdoogst.FieldByName(QStringLiteral("OogstSize"))
+                ->SetAsString(QString::fromLatin1(sizeKinds[s].size));
             setInt(cstdoogst, "Qtyunit", 1);
-            cstdoogst.FieldByName(QStringLiteral("StdQty_per_m2"))->SetAsFloat(40.0 + 10 * s + random.bounded(20));
+            cstdoogst.FieldByName(QStringLiteral("StdQty_per_m2"))
+                ->SetAsFloat(40.0 + 10 * s + random.bounded(20));
             cstdoogst.Post();
             ++counts.harvestRecords;
         }
