@@ -4,7 +4,10 @@
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/SampleDatabase.h"
 #include "domain/cultivardb/TDMod.h"
+#include "domain/cultivardb/TableRecordWriter.h"
+#include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
+#include "engine/schema/TTableCatalog.h"
 
 #include <QDir>
 #include <QSet>
@@ -210,6 +213,28 @@ TEST(GeneratedDb, HasTwoToFourForcingSizesPerCultivar)
     dmod.tbCdata.First();
     EXPECT_GE(dmod.tbCsizes.RecordCount(), 3);
     EXPECT_THROW(GeneratedDatabase::Create(folder, 1), EDatabaseError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableRecordWriterTest, KeepsTheTableRules)
+{
+    CultivarDbEnv env;
+    const QString folder = env.makeDatabase(QStringLiteral("db"));
+    TDatabase database;
+    database.setDatabaseName(folder);
+    database.open();
+    TableRecordWriter sizes(database, CultivarSchema::Sizes());
+    EXPECT_THROW(sizes.set(QStringLiteral("Maat"), QStringLiteral("x")), EDatabaseError);
+    EXPECT_THROW(sizes.set(QStringLiteral("Size"), QStringLiteral("12345678901")), EDatabaseError);
+    sizes.set(QStringLiteral("Size"), QStringLiteral("Alle"));
+    EXPECT_THROW(sizes.append(), EDatabaseError); // already there: key violation
+    sizes.set(QStringLiteral("Size"), QStringLiteral("5/6"));
+    sizes.set(QStringLiteral("QtyUnit"), 0);
+    sizes.append();
+    EXPECT_EQ(TTableCatalog(database).recordCount(CultivarSchema::SizesTable), 8);
 }
 
 } // namespace
