@@ -1,0 +1,9 @@
+#include "ComRuntime.h"
+
+namespace kv {
+
+ComRuntime::ComRuntime() = default;
+
+ComRuntime::~ComRuntime() = default;
+
+} // namespace kv
