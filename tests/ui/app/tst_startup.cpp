@@ -130,7 +130,8 @@ private slots:
         // same database and the database error report.
         QCOMPARE(ui.messages.size(), 3);
         QCOMPARE(ui.messages.at(1).text, QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
-        QVERIFY2(ui.messages.at(2).text.startsWith(QStringLiteral("Error DB 1")), qPrintable(ui.messages.at(2).text));
+        QVERIFY2(ui.messages.at(2).text.startsWith(QStringLiteral("Error DB 1")),
+                 qPrintable(ui.messages.at(2).text));
         QCOMPARE(ui.messages.first().type, MsgDlgType::Error);
         QCOMPARE(ui.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
         QVERIFY2(ui.messages.first().text.startsWith(errorStart), qPrintable(ui.messages.first().text));
