@@ -1,7 +1,6 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -91,20 +90,13 @@ void TDBaseTableUpgrade::upgradeCdata()
     if (upgrader_.AddFieldIfMissing(Cdata, QStringLiteral("StdOogstType"), QStringLiteral("INTEGER"))) {
         upgrader_.SetFieldDefault(Cdata, QStringLiteral("StdOogstType"), QVariant(qint32(0)));
         checkTransactionAlive();
-        TTable table;
-        table.SetDatabaseName(upgrader_.DatabaseName());
-        table.SetTableName(Cdata);
-        table.Open();
-        table.First();
-        int count = 0;
-        while (!table.Eof()) {
-            table.Edit();
-            table.FieldByName(QStringLiteral("StdOogstType"))->SetAsInteger(0);
-            table.Post();
-            table.Next();
-            ++count;
-        }
-        table.Close();
+        // Every cultivar gets basis 0 (per planting size); one statement inside the
+        // upgrade's transaction instead of an edit per record.
+        const int count = int(TTableCatalog(upgrader_.Database()).recordCount(Cdata));
+        SqlStatement::execute(upgrader_.Database().handle(),
+                              QStringLiteral("UPDATE %1 SET %2 = 0")
+                                  .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(Cdata)),
+                                       SqlStatement::quoteIdentifier(QStringLiteral("StdOogstType"))));
         changes_.append(QStringLiteral("%1: StdOogstType set to 0 in %2 records").arg(Cdata).arg(count));
         if (OnChange)
             OnChange(changes_.constLast());
