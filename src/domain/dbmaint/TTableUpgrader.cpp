@@ -4,6 +4,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TRestructure.h"
 #include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 namespace kv::dbmaint {
@@ -49,6 +50,35 @@ void TTableUpgrader::checkExclusive(const QString &table, const QString &what)
     const QString user = TableInUseBy(Database(), table);
     if (!user.isEmpty())
         throw EDatabaseError(QStringLiteral("%1\r\nTable: %2\r\nUser: %3").arg(what, table, user));
+}
+
+void TTableUpgrader::checkUniqueKey(const TTableDef &definition, int keyFieldCount)
+{
+    // Records that share a key cannot take the key: say which values, so they can be
+    // put right, rather than leave the user with a bare key violation at every start.
+    QStringList columns;
+    for (int i = 0; i < keyFieldCount; ++i)
+        columns << QStringLiteral("ifnull(%1, '')")
+                       .arg(SqlStatement::quoteIdentifier(definition.fields.at(i).name));
+    SqlStatement duplicates(
+        Database().handle(),
+        QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING count(*) > 1 LIMIT 10")
+            .arg(columns.join(QLatin1String(", ")),
+                 SqlStatement::quoteIdentifier(TTableCatalog::storageName(definition.tableName))));
+    QStringList values;
+    while (duplicates.step()) {
+        QStringList key;
+        for (int i = 0; i < keyFieldCount; ++i)
+            key << duplicates.text(i);
+        values << QStringLiteral("\"%1\"").arg(key.join(QLatin1Char(';')));
+    }
+    if (!values.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("Key violation\r\n%1 cannot get its primary key (%2): these values "
+                           "occur more than once: %3")
+                .arg(definition.tableName,
+                     definition.fieldNames().mid(0, keyFieldCount).join(QLatin1Char(';')),
+                     values.join(QLatin1String(", "))));
 }
 
 void TTableUpgrader::report(const QString &change)
@@ -135,11 +165,13 @@ void TTableUpgrader::AddPrimaryIndex(const QString &table, int keyFieldCount, bo
     if (keyFieldCount <= 0)
         throw EDatabaseError(QStringLiteral("Field count must be greater than 0"));
     const TTableDef definition = TTableCatalog(Database()).definition(table);
-    checkExclusive(table, QStringLiteral("Table must be opened exclusively to change the index"));
+    // A table that has its key is left alone, also while others work in it.
     if (onlyWhenNoKey && definition.primaryKeyCount > 0)
         return;
+    checkExclusive(table, QStringLiteral("Table must be opened exclusively to change the index"));
     if (keyFieldCount > definition.fields.size())
         throw EDatabaseError(QStringLiteral("Cannot specify more fields in an index than existing fields"));
+    checkUniqueKey(definition, keyFieldCount);
     kv::TRestructure(Database(), table).addPrimaryIndex(keyFieldCount);
     report(QStringLiteral("%1: primary index on %2")
                .arg(table, definition.fieldNames().mid(0, keyFieldCount).join(QLatin1Char(';'))));

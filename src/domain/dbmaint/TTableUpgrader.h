@@ -3,6 +3,7 @@
 #include "domain/dbmaint/DatabaseHandle.h"
 #include "domain/dbmaint/TRestructure.h"
 #include "engine/dataset/TQuery.h"
+#include "engine/schema/TTableDef.h"
 
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,7 @@ private:
     bool hasField(const QString &table, const QString &fieldName);
     void checkExclusive(const QString &table, const QString &what);
     void report(const QString &change);
+    void checkUniqueKey(const TTableDef &definition, int keyFieldCount);
 
     DatabaseHandle database_;
 };

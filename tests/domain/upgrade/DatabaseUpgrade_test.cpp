@@ -238,4 +238,20 @@ TEST_F(DatabaseUpgradeTest, TableInUseElsewhereStopsTheUpgradeAndLeavesEveryTabl
     EXPECT_EQ(fieldShapes(def(Csizes)), fieldShapes(currentCsizes()));
 }
 
+TEST_F(DatabaseUpgradeTest, SizesInUseElsewhereCannotGetItsKey)
+{
+    buildOldDatabase(db, 2, 1, QtyPerMeter::OldOnly, false);
+    lockByOtherProgram(Sizes, QStringLiteral("Pietersen"));
+    try {
+        dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+        FAIL() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("Table must be opened exclusively to change the index")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("User: Pietersen")));
+    }
+    EXPECT_EQ(def(Sizes).primaryKeyCount, 0);
+    EXPECT_LT(def(Cdata).fieldPosition(QStringLiteral("StdOogstType")), 0);
+}
+
 } // namespace

@@ -72,7 +72,7 @@ TEST_P(UpgradeCommandFailureTest, ExitsNonZeroWithTheErrorsText)
     const QString folder = root.filePath(QString::fromLatin1(GetParam().folder));
     QDir().mkpath(folder);
     if (GetParam().createDatabase) {
-        // A Cdata.DB whose records share a key cannot be given its key.
+        // A Sizes.DB whose records share a key cannot be given its key.
         TDatabase db;
         db.setDatabaseName(folder);
         db.open();
@@ -87,7 +87,10 @@ TEST_P(UpgradeCommandFailureTest, ExitsNonZeroWithTheErrorsText)
 
 INSTANTIATE_TEST_SUITE_P(Failures, UpgradeCommandFailureTest,
                          ::testing::Values(FailureCase{"EmptyFolder", false, "leeg", "no database in"},
-                                           FailureCase{"DuplicateSizes", true, "dubbel", "Key violation"}),
+                                           FailureCase{
+                                               "DuplicateSizes", true, "dubbel",
+                                               "Key violation\nSizes.DB cannot get its primary key (Size): "
+                                               "these values occur more than once: \"10/11\""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithoutLoss)
