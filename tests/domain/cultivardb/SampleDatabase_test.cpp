@@ -103,12 +103,15 @@ TEST_F(SampleDb, ForcingFiguresArePlausible)
         EXPECT_TRUE((gstage.month() == 8 && gstage.day() >= 20) || (gstage.month() == 9 && gstage.day() <= 15))
             << qPrintable(key);
         withIce += csizes.FieldByName(QStringLiteral("Dk_p_ice"))->IsNull() ? 0 : 1;
-        if (size == QLatin1String("10/11"))
+        if (size == QLatin1String("10/11")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 1000);
-        if (size == QLatin1String("11/12"))
+        }
+        if (size == QLatin1String("11/12")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 750);
-        if (size == QLatin1String("12/+"))
+        }
+        if (size == QLatin1String("12/+")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 500);
+        }
     }
     EXPECT_EQ(forcingSizes.size(), cdata.RecordCount());
     for (auto it = forcingSizes.cbegin(); it != forcingSizes.cend(); ++it)

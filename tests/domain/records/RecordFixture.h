@@ -17,16 +17,7 @@ namespace kv::test {
 
 inline TTableDef currentCstdoogst()
 {
-    TTableDef def;
-    def.tableName = QStringLiteral("Cstdoogst.DB");
-    def.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
-                  txt("Source", 30),
-                  txt("Size", 10),
-                  txt("OogstSize", 10),
-                  fld("Qtyunit", TFieldType::ftSmallint),
-                  fld("StdQty_per_m2", TFieldType::ftFloat)};
-    def.primaryKeyCount = 4;
-    return def;
+    return CultivarSchema::Cstdoogst();
 }
 
 // The cultivar tables in a temporary database folder, the data module's datasets over
@@ -40,13 +31,8 @@ protected:
         db.setDatabaseName(dir.path());
         db.open();
         TTableCatalog catalog(db);
-        TTableDef csizes = currentCsizes();
-        csizes.masterRules = {
-            TMasterRule{QStringLiteral("Cstdoogst.DB"),
-                        {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")},
-                        {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")}}};
         catalog.createTable(currentCdata());
-        catalog.createTable(csizes);
+        catalog.createTable(currentCsizes());
         catalog.createTable(currentCstdoogst());
         catalog.createTable(currentSizes());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/cultivardb/CultivarSchema.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
@@ -14,48 +15,15 @@
 
 namespace kv::test {
 
-// The cultivar tables as this program version keeps them, and an old database as
+// The cultivar tables as this program version keeps them (CultivarSchema), and an old database as
 // earlier versions left it behind: Cdata.DB with CurrencyUnit and without StdOogstType
 // and the sorting characteristics, Csizes.DB with Qtypermeter and without the maximum
 // and the storage locations, Sizes.DB without a key, and the previous version's
 // Kbroei14.DB without the water and ice fields.
 
-inline TFieldDef fld(const char *name, TFieldType type)
-{
-    return TFieldDef::of(QString::fromLatin1(name), type);
-}
-inline TFieldDef txt(const char *name, int size)
-{
-    return TFieldDef::text(QString::fromLatin1(name), size);
-}
-
 inline TTableDef currentCdata()
 {
-    using T = TFieldType;
-    TTableDef def;
-    def.tableName = QStringLiteral("Cdata.DB");
-    def.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
-                  txt("Source", 30),
-                  txt("Artikelcode", 10),
-                  txt("Blad", 1),
-                  txt("Kleur", 20),
-                  fld("ProductType", T::ftSmallint),
-                  txt("CertifNr", 20),
-                  txt("Klasse", 10),
-                  fld("Hoofdgroep", T::ftSmallint),
-                  txt("BolArtikelcode", 10),
-                  txt("Status", 20),
-                  fld("PGvoorraad", T::ftBoolean),
-                  fld("Broeivoorraad", T::ftBoolean),
-                  txt("Country_of_Origin", 20),
-                  fld("Remarks", T::ftMemo),
-                  fld("StdOogstType", T::ftInteger),
-                  txt("SK1", 3),
-                  txt("SK2", 3),
-                  txt("SK3", 3),
-                  txt("SK4", 3)};
-    def.primaryKeyCount = 2;
-    return def;
+    return CultivarSchema::Cdata();
 }
 
 inline QList<TFieldDef> forcingFields(const QString &suffix, bool onePeriod)
@@ -82,43 +50,12 @@ inline QList<TFieldDef> forcingFields(const QString &suffix, bool onePeriod)
 
 inline TTableDef currentCsizes()
 {
-    using T = TFieldType;
-    TTableDef def;
-    def.tableName = QStringLiteral("Csizes.DB");
-    def.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
-                  txt("Source", 30),
-                  txt("Size", 10),
-                  fld("Aantal", T::ftInteger).withMinimum(0),
-                  fld("Prijs", T::ftCurrency),
-                  fld("Kostprijs", T::ftCurrency),
-                  fld("DnaG20", T::ftSmallint)};
-    for (int p = 1; p <= 4; ++p)
-        def.fields.append(TFieldDef::of(QStringLiteral("Dk_p%1").arg(p), T::ftSmallint));
-    for (int p = 1; p <= 4; ++p)
-        def.fields.append(TFieldDef::of(QStringLiteral("Kd_p%1").arg(p), T::ftSmallint));
-    def.fields << txt("Status", 20) << fld("Oogstdagen", T::ftInteger) << fld("Oogstverdeling", T::ftSmallint)
-               << fld("Nperbox", T::ftInteger) << fld("Npertray", T::ftInteger)
-               << fld("Gstagemin", T::ftDate);
-    def.fields << forcingFields(QStringLiteral("_w"), false) << forcingFields(QStringLiteral("_ice"), true);
-    def.fields << fld("Geboekt", T::ftInteger) << txt("PG_fustnaam", 20) << fld("PG_voorraad", T::ftFloat)
-               << fld("PG_unit", T::ftSmallint) << fld("PG_perfust", T::ftFloat)
-               << fld("PG_geboekt", T::ftFloat) << fld("PG_prijs", T::ftCurrency)
-               << fld("Std_Plant_dichtheid", T::ftFloat) << fld("Std_teeltkosten_bol", T::ftCurrency)
-               << fld("Std_verwerkkosten_bol", T::ftCurrency) << fld("Qtypermetermin", T::ftFloat)
-               << fld("Qtypermetermax", T::ftFloat) << txt("Locatie_broei", 20) << txt("Locatie_pltgd", 20);
-    def.primaryKeyCount = 3;
-    return def;
+    return CultivarSchema::Csizes();
 }
 
 inline TTableDef currentSizes()
 {
-    using T = TFieldType;
-    TTableDef def;
-    def.tableName = QStringLiteral("Sizes.DB");
-    def.fields = {txt("Size", 10), fld("QtyUnit", T::ftSmallint), fld("Gebruikstype", T::ftInteger),
-                  fld("StdBroeiKprijs", T::ftCurrency)};
-    def.primaryKeyCount = 1;
-    return def;
+    return CultivarSchema::Sizes();
 }
 
 inline void removeFields(TTableDef &def, const QStringList &names)
@@ -133,6 +70,7 @@ inline TTableDef oldCdata()
     removeFields(def, {QStringLiteral("StdOogstType"), QStringLiteral("SK1"), QStringLiteral("SK2"),
                        QStringLiteral("SK3"), QStringLiteral("SK4")});
     def.fields.insert(11, TFieldDef::of(QStringLiteral("CurrencyUnit"), TFieldType::ftSmallint));
+    def.languageDriver.clear();
     return def;
 }
 
@@ -174,19 +112,8 @@ inline QStringList kbroeiAddedFields()
 
 inline TTableDef oldKbroei14()
 {
-    using T = TFieldType;
-    TTableDef def;
-    def.tableName = QStringLiteral("Kbroei14.DB");
-    def.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
-                  txt("Source", 30),
-                  txt("Size", 10),
-                  txt("Kleur", 20),
-                  fld("Hoofdgroep", T::ftSmallint),
-                  fld("Aantal", T::ftInteger),
-                  fld("DnaG20", T::ftSmallint),
-                  fld("Dk_p1", T::ftSmallint),
-                  fld("Kd_p1", T::ftSmallint)};
-    def.primaryKeyCount = 3;
+    TTableDef def = CultivarSchema::Kbroei14();
+    def.languageDriver.clear();
     return def;
 }
 
