@@ -1,5 +1,6 @@
 #include "ui/app/KelvadornStartup.h"
 
+#include "domain/cultivardb/TDMod.h"
 #include "domain/global/TKDglobalDmod.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
@@ -12,6 +13,7 @@ KelvadornStartup::KelvadornStartup() = default;
 KelvadornStartup::~KelvadornStartup()
 {
     mainForm_.reset();
+    cultivarDmod_.reset();
     globalDmod_.reset();
 }
 
@@ -21,8 +23,10 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    // The selection dialog, the print preview, the cultivar data module, the cultivar data
-    // window and the two settings dialogs follow here, in that order.
+    // The selection dialog and the print preview come here.
+    cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
+    runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
+    // The cultivar data window and the two settings dialogs follow here, in that order.
 }
 
 } // namespace kv

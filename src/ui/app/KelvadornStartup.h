@@ -6,6 +6,7 @@ namespace kv {
 
 class TGMmainform;
 class TKDglobalDmod;
+class TDMod;
 
 // The windows and data modules of the program, created once in their fixed order and
 // owned for the whole run:
@@ -28,10 +29,12 @@ public:
 
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
+    TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
 
 private:
     // Destroyed in reverse order: the modules outlive the windows that use them.
     std::unique_ptr<TKDglobalDmod> globalDmod_;
+    std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QMap>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace kv::cli {
+
+// A bad command line: its text is the one-line message, the exit code is 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// "--name value" pairs of a subcommand, checked against the names it knows.
+class CliOptions {
+public:
+    CliOptions(const QStringList &args, const QStringList &known);
+    bool has(const QString &name) const { return values_.contains(name); }
+    QString value(const QString &name, const QString &fallback = QString()) const
+    {
+        return values_.value(name, fallback);
+    }
+    QString required(const QString &name) const;
+    QDate date(const QString &name) const; // YYYY-MM-DD
+    int season(const QString &name) const; // 1990..3000
+    // --locale NAME, or the program's rule: the system's locale, Dutch when it is C/POSIX.
+    QLocale locale() const;
+
+private:
+    QMap<QString, QString> values_;
+};
+
+// Runs a subcommand body: a UsageError or any other error becomes one line on
+// standard error and exit code 2.
+int runCommand(const char *command, const std::function<int()> &body);
+
+} // namespace kv::cli

@@ -1,0 +1,305 @@
+#include "domain/schedule/ScheduleCalculation.h"
+
+#include "ScheduleExamples.h"
+#include "domain/schedule/ScheduleScenario.h"
+#include "domain/schedule/SizeRecordValues.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::examples::ScheduleExample;
+
+namespace {
+
+TDateTime isoDay(const char *text)
+{
+    return toDateTime(QDate::fromString(QString::fromUtf8(text), Qt::ISODate));
+}
+std::string iso(TDateTime date)
+{
+    return toQDate(date).toString(Qt::ISODate).toStdString();
+}
+
+// Records what the calculation asks of the windows: beeps and message boxes.
+class RecordingUi : public Ui {
+public:
+    ModalResult messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
+    {
+        boxes << text;
+        lastType = type;
+        lastButtons = buttons;
+        return ModalResult::OK;
+    }
+    void beep(int hz, int ms) override { beeps << QStringLiteral("%1/%2").arg(hz).arg(ms); }
+    std::unique_ptr<ProgressView> createProgressView() override { return nullptr; }
+    QStringList boxes, beeps;
+    MsgDlgType lastType = MsgDlgType::Information;
+    MsgDlgButtons lastButtons;
+};
+
+struct ScheduleFixture {
+    ScheduleFixture()
+    {
+        Clock::setNow(QDateTime(QDate(2000, 6, 1), QTime(9, 0)));
+        Ui::setInstance(&ui);
+        schedule = std::make_unique<ScheduleCalculation>();
+        schedule->setLocale(QLocale(QStringLiteral("nl_NL")));
+        schedule->setRecord(&record);
+    }
+    ~ScheduleFixture()
+    {
+        Ui::setInstance(nullptr);
+        Clock::reset();
+    }
+    void show(const char *values, int method)
+    {
+        record = SizeRecordValues::parse(QString::fromUtf8(values));
+        ScheduleScenario::Show(*schedule, 2000, method);
+    }
+    RecordingUi ui;
+    SizeRecordValues record;
+    std::unique_ptr<ScheduleCalculation> schedule;
+};
+
+} // namespace
+
+class ScheduleExampleTest : public ::testing::TestWithParam<ScheduleExample> {};
+
+TEST_P(ScheduleExampleTest, DerivesTheScheduleToTheDay)
+{
+    const ScheduleExample &e = GetParam();
+    ScheduleFixture f;
+    f.show(e.values, *ScheduleScenario::parseMethod(QString::fromUtf8(e.method)));
+    const int beepsBefore = f.ui.beeps.size();
+    ScheduleScenario::Change(*f.schedule, *ScheduleScenario::parseFrom(QString::fromUtf8(e.from)),
+                             isoDay(e.date));
+    const ScheduleCalculation &s = *f.schedule;
+
+    if (e.gStage) {
+        EXPECT_EQ(iso(s.Gcal().CurrentDate()), e.gStage);
+    }
+    if (e.cooling) {
+        EXPECT_EQ(iso(s.Kcal().CurrentDate()), e.cooling);
+    }
+    if (e.housing) {
+        EXPECT_EQ(iso(s.Ical().CurrentDate()), e.housing);
+    }
+    if (e.harvestEnd) {
+        EXPECT_EQ(iso(s.harvestEnd()), e.harvestEnd);
+    }
+    if (e.gDays >= 0) {
+        EXPECT_EQ(s.Gcal().Period(), e.gDays);
+    }
+    if (e.coolingDays >= 0) {
+        EXPECT_EQ(s.Kcal().Period(), e.coolingDays);
+    }
+    if (e.greenhouseDays >= 0) {
+        EXPECT_EQ(s.Ical().Period(), e.greenhouseDays);
+    }
+    EXPECT_EQ(s.status(), e.status);
+    EXPECT_EQ(s.view().okEnabled, e.status < 2);
+    EXPECT_EQ(s.view().memoVisible ? s.view().memoLines.join(u'\n').toStdString() : std::string(),
+              e.messages);
+    EXPECT_EQ(s.view().highlighted().join(u',').toStdString(), e.highlighted);
+    EXPECT_EQ(s.Gcal().MarkFlags(), e.gMarks);
+    EXPECT_EQ(s.Kcal().MarkFlags(), e.kMarks);
+    EXPECT_EQ(s.Ical().MarkFlags(), e.iMarks);
+    EXPECT_EQ(s.view().harvestEndMarked, e.harvestEndMarked);
+    EXPECT_EQ(s.view().harvestEndText == ScheduleCalculation::MissingText, e.harvestEndMarked);
+    const QStringList expectedBeeps(e.beeps, QStringLiteral("1800/100"));
+    EXPECT_EQ(f.ui.beeps.mid(beepsBefore), expectedBeeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Season2000, ScheduleExampleTest, ::testing::ValuesIn(kv::examples::scheduleExamples),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The period search on its own: candidates counted back from the harvest end.
+TEST(FindHousingPeriod, HarvestEndCandidatesDecideForPeriod2)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    ScheduleCalculation::HousingPeriod found;
+    ASSERT_TRUE(f.schedule->FindHousingPeriod(QStringLiteral("Kd_p"), -1, MethodGrond, isoDay("2001-02-11"),
+                                              0, found));
+    EXPECT_EQ(found.period, 2);
+    EXPECT_FALSE(found.averaged);
+    EXPECT_EQ(found.duration, -24);
+    EXPECT_EQ(iso(found.endDate), "2001-01-18");
+}
+
+struct AverageCase {
+    const char *values;
+    int factor;
+    int expectedDuration;
+};
+
+class AveragedLookupTest : public ::testing::TestWithParam<AverageCase> {};
+
+TEST_P(AveragedLookupTest, TruncatesTheMeanTowardZeroInBothDirections)
+{
+    ScheduleFixture f;
+    f.show(GetParam().values, MethodGrond);
+    int period = 2;
+    int duration = 0;
+    ASSERT_TRUE(f.schedule->LookupPeriodValue(QStringLiteral("Kd_p"), period, 0, true, GetParam().factor,
+                                              MethodGrond, duration));
+    EXPECT_EQ(duration, GetParam().expectedDuration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, AveragedLookupTest,
+                         ::testing::Values(AverageCase{"Kd_p1=28,Kd_p2=25", 1, 26},
+                                           AverageCase{"Kd_p1=28,Kd_p2=25", -1, -26},
+                                           AverageCase{"Kd_p1=84,Kd_p2=70", 1, 77}));
+
+TEST(FindHousingPeriod, TwoConsistentPeriodsApartAreInconsistent)
+{
+    ScheduleFixture f;
+    // From 1 October: 70 days lie in period 1 and 140 days in period 3; period 2 (120 days) lies after it.
+    f.show("DnaG20=21,Dk_p1=70,Dk_p2=120,Dk_p3=140,Dk_p4=200," KV_SOIL_KD, MethodGrond);
+    ScheduleScenario::Change(*f.schedule, ScheduleScenario::From::CoolingStart, isoDay("2000-10-01"));
+    EXPECT_EQ(f.schedule->status(), 2);
+    EXPECT_EQ(f.schedule->view().memoLines.join(u'\n').toStdString(),
+              "Inconsistente periodegegevens bij bepalen inhaaldatum. Controleer periodegegevens of neem "
+              "contact op "
+              "met Hollmer Services.");
+    EXPECT_EQ(f.schedule->Kcal().MarkFlags(), 2);
+    EXPECT_TRUE(f.schedule->view().highlighted().isEmpty());
+}
+
+struct PanelCase {
+    int method;
+    bool captionsVisible;
+    const char *lastCaption;
+    PanelColor color;
+    const char *wk1Field;
+    const char *wk4Field;
+};
+
+class PeriodPanelTest : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PeriodPanelTest, CaptionsColoursAndFieldsFollowTheMethod)
+{
+    const PanelCase &c = GetParam();
+    ScheduleFixture f;
+    f.show("DnaG20=21,DnaG20_w=14,DnaG20_ice=7", c.method);
+    const ScheduleView &v = f.schedule->view();
+    EXPECT_EQ(v.periodCaptionVisible, c.captionsVisible);
+    EXPECT_EQ(v.columnCaptionsVisible, c.captionsVisible);
+    EXPECT_EQ(v.lastColumnCaption.toStdString(), c.lastCaption);
+    EXPECT_EQ(v.valueColor, c.color);
+    EXPECT_EQ(v.wkFields[0].toStdString(), c.wk1Field);
+    EXPECT_EQ(v.wkFields[3].toStdString(), c.wk4Field);
+    EXPECT_EQ(f.schedule->Gcal().Period(), c.method == 0 ? 21 : (c.method == 1 ? 14 : 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, PeriodPanelTest,
+    ::testing::Values(PanelCase{0, true, "25/2-24/3", PanelColor::Window, "Dk_p1", "Dk_p4"},
+                      PanelCase{1, true, "25/2-24/3", PanelColor::Aqua, "Dk_p1_w", "Dk_p4_w"},
+                      PanelCase{2, false, "IJstulpen", PanelColor::Silver, "", "Dk_p_ice"}));
+
+TEST(ScheduleCalculation, SetSeasonMovesTheCalendarsAndDerivesFromSeptember15)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    f.schedule->SetSeason(2001, 1, 24);
+    const ScheduleCalculation &s = *f.schedule;
+    EXPECT_EQ(s.view().seasonCaption.toStdString(), "2001/2002");
+    for (const BarCalendarModel *c : {&s.Gcal(), &s.Kcal(), &s.Ical()}) {
+        EXPECT_EQ(iso(c->RangeStart()), "2001-01-01");
+        EXPECT_EQ(iso(c->RangeEnd()), "2002-12-31");
+    }
+    EXPECT_EQ(iso(s.Gcal().CurrentDate()), "2001-09-15");
+    EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2001-10-06"); // + 21 days
+    // 70 and 84 days both agree with their periods: the mean 77 gives 22 December.
+    EXPECT_EQ(iso(s.Ical().CurrentDate()), "2001-12-22");
+    EXPECT_EQ(iso(s.harvestEnd()), "2002-01-16");
+    EXPECT_EQ(s.season().year(), 2001);
+}
+
+TEST(ScheduleCalculation, DatesWrittenByAFlowDoNotStartOtherFlows)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    ScheduleScenario::Change(*f.schedule, ScheduleScenario::From::CoolingStart, isoDay("2000-09-01"));
+    ScheduleCalculation &s = *f.schedule;
+    s.ClearCalendarFocus();
+    s.Kcal().SetDate(isoDay("2000-10-01")); // not focused: nothing follows
+    EXPECT_EQ(iso(s.Ical().CurrentDate()), "2000-11-10");
+    s.FocusCalendar(s.Kcal());
+    s.Kcal().SetDate(isoDay("2000-10-01") + 0.00001); // the same day: no event
+    EXPECT_EQ(iso(s.Ical().CurrentDate()), "2000-11-10");
+    s.Kcal().ApplyDate(isoDay("2000-10-01"));
+    EXPECT_EQ(iso(s.Ical().CurrentDate()), "2000-12-17");
+    EXPECT_TRUE(s.Kcal().HasFocus());
+    EXPECT_FALSE(s.Ical().HasFocus());
+}
+
+TEST(ScheduleCalculation, HarvestEndMonthButtonClipsTheDayAndDerivesBackwards)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    f.schedule->SetHarvestEnd(isoDay("2001-01-31"));
+    f.schedule->StepHarvestEnd(1, 0);
+    EXPECT_EQ(iso(f.schedule->harvestEnd()), "2001-02-28");
+    // From 1 March back: 24 days gives 5 February, in period 3 whose 21 days give 8 February.
+    EXPECT_EQ(iso(f.schedule->Ical().CurrentDate()), "2001-02-08");
+    EXPECT_EQ(f.schedule->view().harvestEndText.toStdString(), "woensdag 28 februari 2001  ");
+}
+
+// A size record whose reading fails, as a damaged table would.
+class FailingRecord : public SizeRecordSource {
+public:
+    QVariant value(const QString &field) const override
+    {
+        if (field == QLatin1String("Cultivar"))
+            return QStringLiteral("Apeldoorn");
+        if (field.startsWith(QLatin1String("Dk_p")))
+            throw EDatabaseError(QStringLiteral("read error"));
+        return {};
+    }
+};
+
+TEST(ScheduleCalculation, RecalcForRecordReportsAFailureInAWarningBox)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    FailingRecord failing;
+    f.schedule->setRecord(&failing);
+    f.schedule->RecalcForRecord();
+    ASSERT_EQ(f.ui.boxes.size(), 1);
+    EXPECT_EQ(f.ui.boxes.first().toStdString(), "Error KDP 1\r\nFout bij veranderen Cultivar Apeldoorn, geen "
+                                                "G stadium gegevens\rMeld deze foutmelding "
+                                                "bij Hollmer Services SVP");
+    EXPECT_EQ(f.ui.lastType, MsgDlgType::Warning);
+    EXPECT_EQ(f.ui.lastButtons, MsgDlgButtons(MsgDlgBtn::OK));
+}
+
+TEST(ScheduleCalculation, RecalcWaitsForTheActiveWindow)
+{
+    ScheduleFixture f;
+    f.show(KV_SOIL, MethodGrond);
+    const TDateTime cooling = f.schedule->Kcal().CurrentDate();
+    f.schedule->view().windowActive = false;
+    f.schedule->ClearCalendarFocus();
+    f.schedule->Ical().SetDate(isoDay("2001-01-10"));
+    f.schedule->RecalcForRecord();
+    EXPECT_EQ(f.schedule->Kcal().CurrentDate(), cooling);
+    f.schedule->view().windowActive = true;
+    f.schedule->RecalcForRecord();
+    EXPECT_EQ(iso(f.schedule->Kcal().CurrentDate()), "2000-10-18"); // 84 days before 10 January
+}
+
+TEST(SizeRecordValues, RejectsUnknownFieldsAndBadNumbers)
+{
+    EXPECT_THROW(SizeRecordValues::parse(QStringLiteral("Dk_p5=3")), Exception);
+    EXPECT_THROW(SizeRecordValues::parse(QStringLiteral("Dk_p1=zeven")), Exception);
+    EXPECT_THROW(SizeRecordValues::parse(QStringLiteral("Gstagemin=31/02")), Exception);
+    const SizeRecordValues r = SizeRecordValues::parse(QStringLiteral("Dk_p_ice=70,Gstagemin=29/02"));
+    EXPECT_EQ(r.intValue(QStringLiteral("Dk_p_ice")), 70);
+    EXPECT_EQ(toQDate(*r.dateValue(QStringLiteral("Gstagemin"))), QDate(2000, 2, 29));
+    EXPECT_FALSE(r.intValue(QStringLiteral("Dk_p1")).has_value());
+}
