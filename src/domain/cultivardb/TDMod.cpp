@@ -209,9 +209,20 @@ QList<TTable *> TDMod::CultivarDatasets()
 // ---------------------------------------------------------------------------------------
 // Creation and the database choice
 
+QString TDMod::TablePassword()
+{
+    THMRegistry &settings = SettingsStore();
+    const TRegistryHive chosenRoot = settings.AppRootKey();
+    settings.setAppRootKey(rhLocalMachine);
+    const QString password = settings.ReadString(QStringLiteral("TablePassword"), QString());
+    settings.setAppRootKey(chosenRoot);
+    return password;
+}
+
 void TDMod::DataModuleCreate()
 {
-    TSession::Session().addPassword(TablePassword);
+    if (const QString password = TablePassword(); !password.isEmpty())
+        TSession::Session().addPassword(password);
     StockOnlyFilter = false;
     CopyInProgress = false;
     THMRegistry &settings = SettingsStore();

@@ -36,6 +36,8 @@ struct TScheduleWindowLink {
 struct TCdataWindowLink {
     std::function<void(const QString &countText)> SetCountText;
     std::function<void()> PeriodLabelsChanged;
+    // Whether the window is on screen now; a duplicate size is only reported there.
+    std::function<bool()> IsVisible;
 };
 
 // The cultivar data module: sole owner of the cultivar tables. Windows bind their controls
@@ -49,8 +51,9 @@ struct TCdataWindowLink {
 // The module registers itself as the program's instance (DMod()) while it lives.
 class TDMod {
 public:
-    // The password registered with the engine session before any table opens.
-    static inline const QString TablePassword = QStringLiteral("4k7m");
+    // The table password registered with the engine session before any table opens: a
+    // deployment setting, the machine-wide text value "TablePassword" (none when absent).
+    static QString TablePassword();
     static inline const QString UserCDataLoc = QStringLiteral("UserCDataLoc");
     static inline const QString KelvaProAlias = QStringLiteral("KELVAPRO");
 
@@ -136,6 +139,10 @@ public:
     void RegisterCdataWindow(TCdataWindowLink link);
     void UnregisterCdataWindow() { cdataWindow_.reset(); }
     bool CdataWindowExists() const { return cdataWindow_.has_value(); }
+    bool CdataWindowVisible() const
+    {
+        return cdataWindow_ && cdataWindow_->IsVisible && cdataWindow_->IsVisible();
+    }
     // Shows "Totaal %d Cultivars" for the filtered list in the cultivar data window.
     void RefreshCultivarCount();
 

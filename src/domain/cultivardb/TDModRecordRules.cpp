@@ -37,9 +37,7 @@ void TDMod::BindRecordRules()
     rules->InternalUpdate = [this] { return InternalUpdate; };
     rules->CopyInProgress = [this] { return CopyInProgress; };
     rules->CultivarWindowExists = [this] { return CdataWindowExists(); };
-    // The window link does not tell whether the window is shown; a registered window is
-    // taken as the one the user edits sizes in.
-    rules->CultivarWindowVisible = [this] { return CdataWindowExists(); };
+    rules->CultivarWindowVisible = [this] { return CdataWindowVisible(); };
     rules->RefreshCultivarCount = [this] { RefreshCultivarCount(); };
     // Stock flags after a size post: the module's own after-post handler does that.
     rules->Bind();

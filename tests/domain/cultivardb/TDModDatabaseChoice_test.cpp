@@ -175,3 +175,18 @@ TEST(DatabaseChoice, ImportRunsOnlyAfterAnUpgrade)
 }
 
 } // namespace
+
+TEST(DatabaseChoice, TablePasswordComesFromTheMachineWideSetting)
+{
+    CultivarDbEnv env;
+    env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
+    SettingsStore().setAppRootKey(rhLocalMachine);
+    SettingsStore().WriteString(QStringLiteral("TablePassword"), QStringLiteral("7q3z"));
+    SettingsStore().setAppRootKey(rhCurrentUser);
+
+    TDMod dmod;
+    dmod.DataModuleCreate();
+
+    EXPECT_TRUE(TSession::Session().hasPassword(QStringLiteral("7q3z")));
+    EXPECT_EQ(SettingsStore().AppRootKey(), rhCurrentUser); // the chosen root is kept
+}

@@ -27,7 +27,7 @@ protected:
     {
         env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
         dmod.DataModuleCreate();
-        dmod.RegisterCdataWindow({[this](const QString &text) { countText = text; }, {}});
+        dmod.RegisterCdataWindow({[this](const QString &text) { countText = text; }, {}, {}});
     }
 
     CultivarDbEnv env;

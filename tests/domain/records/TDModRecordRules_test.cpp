@@ -20,7 +20,8 @@ protected:
     {
         env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
         dmod.RegisterScheduleWindow(TScheduleWindowLink{{}, [this] { ++applyMethods; }});
-        dmod.RegisterCdataWindow(TCdataWindowLink{[this](const QString &text) { countText = text; }, {}});
+        dmod.RegisterCdataWindow(TCdataWindowLink{
+            [this](const QString &text) { countText = text; }, {}, [this] { return windowShown; }});
         dmod.DataModuleCreate();
     }
     void goToCultivar(const char *cultivar, const char *source)
@@ -45,6 +46,7 @@ protected:
     TDMod dmod;
     int applyMethods = 0;
     QString countText;
+    bool windowShown = false;
 };
 
 TEST_F(TDModRecordRules, StandardCultivarIsGuardedUntilTheSettingAllowsIt)
@@ -105,3 +107,19 @@ TEST_F(TDModRecordRules, SizeDesignationInUseIsKept)
 }
 
 } // namespace
+
+TEST_F(TDModRecordRules, DuplicateSizeIsExplainedOnlyWhileTheCultivarWindowIsShown)
+{
+    goToCultivar("Abba", "Flevoland");
+    ASSERT_GT(dmod.tbCsizes.RecordCount(), 0);
+    const QString existing = dmod.tbCsizes.FieldByName(QStringLiteral("Size"))->AsString();
+    for (const bool shown : {false, true}) {
+        windowShown = shown;
+        dmod.tbCsizes.Append();
+        dmod.tbCsizes.FieldByName(QStringLiteral("Size"))->SetAsString(existing);
+        const QString error = errorOf([&] { dmod.tbCsizes.Post(); });
+        dmod.tbCsizes.Cancel();
+        // Out of the window's sight a duplicate is only an invalid value.
+        EXPECT_EQ(error, LoadResString(QString::fromLatin1(shown ? "Error KD 11" : "Error KD 4")));
+    }
+}
