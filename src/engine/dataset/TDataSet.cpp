@@ -383,12 +383,17 @@ const TRecordData &TDataSet::rowAt(int index)
             return page.rows[std::size_t(index - page.first)];
     Page &page = pages_[nextPageSlot_];
     nextPageSlot_ = (nextPageSlot_ + 1) % 2;
-    page.first = index / PageSize * PageSize;
-    const int last = std::min(int(ids_.size()), page.first + PageSize);
-    const std::vector<qint64> slice(ids_.begin() + page.first, ids_.begin() + last);
-    page.rows.clear();
+    const int first = index / PageSize * PageSize;
+    const int last = std::min(int(ids_.size()), first + PageSize);
+    const std::vector<qint64> slice(ids_.begin() + first, ids_.begin() + last);
+    if (std::any_of(page.rows.begin(), page.rows.end(),
+                    [&](const TRecordData &row) { return &row == currentRow_; }))
+        clearBuffer(); // the shown row is replaced; the caller shows the new one
+    // The page's rows are reused (their memory too) and count only once read completely.
+    page.first = -1;
     internalReadRecords(slice, page.rows);
-    return page.rows[std::size_t(index - page.first)];
+    page.first = first;
+    return page.rows[std::size_t(index - first)];
 }
 
 void TDataSet::clearBuffer()
