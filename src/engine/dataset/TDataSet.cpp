@@ -453,11 +453,11 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
     checkActive();
     if (recNo < 1 || recNo > int(ids_.size()))
         throw EDatabaseError(QStringLiteral("Record not found"));
-    if (recNo - 1 == current_ || isEditing(state_)) {
-        if (recNo - 1 == current_) {
-            reader();
-            return;
-        }
+    // The current row shows the current record, also while it is edited; while a new
+    // record is entered, the row that was current still shows its stored record.
+    if (recNo - 1 == current_ && state_ != TDataSetState::dsInsert) {
+        reader();
+        return;
     }
     materialize();
     const QVector<QVariant> saved = buffer_;
