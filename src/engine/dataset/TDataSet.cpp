@@ -383,12 +383,17 @@ const TRecordData &TDataSet::rowAt(int index)
             return page.rows[std::size_t(index - page.first)];
     Page &page = pages_[nextPageSlot_];
     nextPageSlot_ = (nextPageSlot_ + 1) % 2;
-    page.first = index / PageSize * PageSize;
-    const int last = std::min(int(ids_.size()), page.first + PageSize);
-    const std::vector<qint64> slice(ids_.begin() + page.first, ids_.begin() + last);
-    page.rows.clear();
+    const int first = index / PageSize * PageSize;
+    const int last = std::min(int(ids_.size()), first + PageSize);
+    const std::vector<qint64> slice(ids_.begin() + first, ids_.begin() + last);
+    if (std::any_of(page.rows.begin(), page.rows.end(),
+                    [&](const TRecordData &row) { return &row == currentRow_; }))
+        clearBuffer(); // the shown row is replaced; the caller shows the new one
+    // The page's rows are reused (their memory too) and count only once read completely.
+    page.first = -1;
     internalReadRecords(slice, page.rows);
-    return page.rows[std::size_t(index - page.first)];
+    page.first = first;
+    return page.rows[std::size_t(index - first)];
 }
 
 void TDataSet::clearBuffer()
@@ -448,11 +453,11 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
     checkActive();
     if (recNo < 1 || recNo > int(ids_.size()))
         throw EDatabaseError(QStringLiteral("Record not found"));
-    if (recNo - 1 == current_ || isEditing(state_)) {
-        if (recNo - 1 == current_) {
-            reader();
-            return;
-        }
+    // The current row shows the current record, also while it is edited; while a new
+    // record is entered, the row that was current still shows its stored record.
+    if (recNo - 1 == current_ && state_ != TDataSetState::dsInsert) {
+        reader();
+        return;
     }
     materialize();
     const QVector<QVariant> saved = buffer_;

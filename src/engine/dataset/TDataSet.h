@@ -137,6 +137,8 @@ public:
     bool ControlsDisabled() const { return disableCount_ > 0; }
     // Shows record recNo (1-based) in the fields while reader runs, without events or
     // moving the current record; for grids that draw rows other than the current one.
+    // The current record's row shows the record being edited; while a new record is
+    // entered, every recNo shows its stored record.
     void ReadRecordAt(int recNo, const std::function<void()> &reader);
 
     // --- events (before -> action -> after) ---

@@ -30,8 +30,31 @@ void TDataSource::SetEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    stateChanged();
-    dataChanged(nullptr);
+    if (enabled_) {
+        stateChanged();
+        dataChanged(nullptr);
+        return;
+    }
+    // Disabled: the links hear it once more and then see this source inactive, so
+    // controls stop showing the record; they hear nothing until it is enabled again.
+    linksStateChanged();
+    linksDataChanged(nullptr);
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TDataSource::linksStateChanged()
+{
+    for (TDataLink *link : QList<TDataLink *>(links_))
+        if (links_.contains(link))
+            link->StateChanged();
+}
+
+void TDataSource::linksDataChanged(TField *field)
+{
+    for (TDataLink *link : QList<TDataLink *>(links_))
+        if (links_.contains(link))
+            link->DataChanged(field);
 }
 
 void TDataSource::addLink(TDataLink *link)
@@ -49,9 +72,7 @@ void TDataSource::dataChanged(TField *field)
 {
     if (!enabled_)
         return;
-    for (TDataLink *link : QList<TDataLink *>(links_))
-        if (links_.contains(link))
-            link->DataChanged(field);
+    linksDataChanged(field);
     if (OnDataChange)
         OnDataChange(this, field);
 }
@@ -60,9 +81,7 @@ void TDataSource::stateChanged()
 {
     if (!enabled_)
         return;
-    for (TDataLink *link : QList<TDataLink *>(links_))
-        if (links_.contains(link))
-            link->StateChanged();
+    linksStateChanged();
     if (OnStateChange)
         OnStateChange(this);
 }

@@ -23,6 +23,8 @@ public:
     TDataSet *DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet *dataSet);
     bool Enabled() const { return enabled_; }
+    // A disabled source is inactive for its links (State() dsInactive); disabling and
+    // enabling both notify the links and OnStateChange.
     void SetEnabled(bool enabled);
     TDataSetState State() const
     {
@@ -43,6 +45,9 @@ public:
     void dataSetDestroyed();
 
 private:
+    void linksStateChanged();
+    void linksDataChanged(TField *field);
+
     TDataSet *dataSet_ = nullptr;
     bool enabled_ = true;
     QList<TDataLink *> links_;

@@ -5,8 +5,9 @@ namespace kv {
 void TRecordData::reset(int columns)
 {
     cells_.assign(std::size_t(columns), Cell{});
-    text_.clear();
+    text_.resize(0); // keeps the allocated space for the next record
     decoded_.clear();
+    found_ = false;
 }
 
 void TRecordData::setInteger(int column, qint64 value)
@@ -38,28 +39,27 @@ void TRecordData::setText(int column, const char *utf8, int bytes)
 
 const QVariant &TRecordData::at(int column) const
 {
+    static const QVariant null;
     const Cell &cell = cells_[std::size_t(column)];
-    if (decoded_.empty())
-        decoded_.resize(cells_.size());
-    QVariant &value = decoded_[std::size_t(column)];
-    if (!cell.decoded) {
-        switch (cell.type) {
-        case Null:
-            value = QVariant();
-            break;
-        case Integer:
-            value = QVariant(cell.integer);
-            break;
-        case Real:
-            value = QVariant(cell.real);
-            break;
-        case Text:
-            value = QVariant(QString::fromUtf8(text_.constData() + cell.offset, cell.length));
-            break;
-        }
-        cell.decoded = true;
+    if (cell.slot >= 0)
+        return decoded_[std::size_t(cell.slot)];
+    if (decoded_.capacity() < cells_.size())
+        decoded_.reserve(cells_.size()); // never moves afterwards: handed-out references stay valid
+    switch (cell.type) {
+    case Null:
+        return null;
+    case Integer:
+        decoded_.emplace_back(cell.integer);
+        break;
+    case Real:
+        decoded_.emplace_back(cell.real);
+        break;
+    case Text:
+        decoded_.emplace_back(QString::fromUtf8(text_.constData() + cell.offset, cell.length));
+        break;
     }
-    return value;
+    cell.slot = qint32(decoded_.size()) - 1;
+    return decoded_.back();
 }
 
 } // namespace kv

@@ -8,11 +8,15 @@ namespace kv {
 
 // The stored values of one record as read from the database, kept compact: numbers as
 // they are and text as UTF-8. A value becomes a QVariant only when a field reads it,
-// so walking many records costs only the fields that are used.
+// so walking many records costs only the fields that are used. Rows are reused from
+// page to page, so their memory is allocated once.
 class TRecordData {
 public:
+    // Empties the row for a record of the given number of columns, not found yet.
     void reset(int columns);
-    bool isEmpty() const { return cells_.empty(); }
+    // True while the record was not found in the database (e.g. removed by another program).
+    bool isEmpty() const { return !found_; }
+    void setFound() { found_ = true; }
     int size() const { return int(cells_.size()); }
 
     void setNull(int column) { cells_[std::size_t(column)].type = Null; }
@@ -20,14 +24,15 @@ public:
     void setReal(int column, double value);
     void setText(int column, const char *utf8, int bytes);
 
-    // The value of a column (empty text reads as null).
+    // The value of a column (empty text reads as null); the reference stays valid
+    // until the row is reset.
     const QVariant &at(int column) const;
 
 private:
     enum Type : quint8 { Null, Integer, Real, Text };
     struct Cell {
         Type type = Null;
-        mutable bool decoded = false;
+        mutable qint32 slot = -1; // place of the decoded value, -1 until a field reads it
         qint32 offset = 0;
         qint32 length = 0;
         union {
@@ -38,6 +43,7 @@ private:
     std::vector<Cell> cells_;
     QByteArray text_;
     mutable std::vector<QVariant> decoded_;
+    bool found_ = false;
 };
 
 } // namespace kv

@@ -6,11 +6,14 @@
 #include "engine/dataset/TFilterExpression.h"
 #include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlRowSink.h"
 #include "engine/sql/SqlStatement.h"
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include <sqlite3.h>
 
@@ -41,6 +44,79 @@ QStringList splitNames(const QString &names)
             result.append(name.trimmed());
     return result;
 }
+
+// Puts each record a read returns into the row of its id; without expected ids, into
+// the one row given (which the caller resets before each record).
+class RecordFiller : public SqlRowSink {
+public:
+    explicit RecordFiller(std::span<TRecordData> rows) : rows_(rows) {}
+
+    void expect(const std::vector<qint64> &ids)
+    {
+        places_.resize(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            places_[i] = {ids[i], i};
+        std::sort(places_.begin(), places_.end());
+    }
+    qint64 lowestId() const { return places_.front().first; }
+    qint64 highestId() const { return places_.back().first; }
+
+    void receive(qint64 id, int firstColumn, sqlite3_value **values, int count) noexcept override
+    {
+        if (!row_ || id != id_) {
+            id_ = id;
+            row_ = rowOf(id);
+            if (!row_)
+                return;
+            row_->setFound();
+        }
+        if (!row_ || firstColumn < 0 || firstColumn + count > row_->size())
+            return;
+        try {
+            for (int i = 0; i < count; ++i) {
+                sqlite3_value *value = values[i];
+                switch (sqlite3_value_type(value)) {
+                case SQLITE_NULL:
+                    break; // a reset row is all null
+                case SQLITE_INTEGER:
+                    row_->setInteger(firstColumn + i, sqlite3_value_int64(value));
+                    break;
+                case SQLITE_FLOAT:
+                    row_->setReal(firstColumn + i, sqlite3_value_double(value));
+                    break;
+                default:
+                    row_->setText(firstColumn + i, reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                  sqlite3_value_bytes(value));
+                }
+            }
+        } catch (...) {
+            failed_ = true;
+        }
+    }
+
+    // The next record goes into the single row again.
+    void nextRecord() { row_ = nullptr; }
+    void checkFailure() const
+    {
+        if (failed_)
+            throw EDatabaseError(QStringLiteral("Insufficient memory for this operation"));
+    }
+
+private:
+    TRecordData *rowOf(qint64 id)
+    {
+        if (places_.empty())
+            return rows_.empty() ? nullptr : &rows_.front();
+        const auto at = std::lower_bound(places_.begin(), places_.end(), std::pair{id, std::size_t(0)});
+        return at != places_.end() && at->first == id ? &rows_[at->second] : nullptr;
+    }
+
+    std::span<TRecordData> rows_;
+    std::vector<std::pair<qint64, std::size_t>> places_;
+    TRecordData *row_ = nullptr;
+    qint64 id_ = 0;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -242,7 +318,7 @@ void TTable::internalClose()
     readStatement_.reset();
     rangeStatement_.reset();
     singleStatement_.reset();
-    selectColumns_.clear();
+    selectRecord_.clear();
     releaseDatabase();
 }
 
@@ -334,52 +410,31 @@ QString TTable::orderBy() const
 
 void TTable::prepareReads()
 {
-    if (!selectColumns_.isEmpty())
+    if (!selectRecord_.isEmpty())
         return;
-    QStringList columns;
-    storedTypes_.clear();
-    for (TField *field : storedFields()) {
-        columns.append(q(field->FieldName()));
-        storedTypes_.push_back(field->DataType());
+    // The record goes to the sink in chunks of columns (SQLite limits the arguments
+    // of a function); a table without stored fields still reports its records.
+    const std::vector<TField *> fields = storedFields();
+    QStringList chunks;
+    for (std::size_t first = 0; first == 0 || first < fields.size(); first += SqlRowSink::MaxColumns) {
+        QString chunk = QStringLiteral("kv_row(?1, rowid, %1").arg(first);
+        const std::size_t end = std::min(fields.size(), first + SqlRowSink::MaxColumns);
+        for (std::size_t i = first; i < end; ++i)
+            chunk += QStringLiteral(", ") + q(fields[i]->FieldName());
+        chunks.append(chunk + QLatin1Char(')'));
     }
-    selectColumns_ = columns.join(QLatin1String(", "));
+    selectRecord_ = QStringLiteral("rowid, ") + chunks.join(QLatin1String(", "));
     QStringList marks;
     for (int i = 0; i < ReadBatch; ++i)
         marks.append(QStringLiteral("?"));
     sqlite3 *db = Database().handle();
-    const QString table = q(TTableCatalog::storageName(definition_.tableName));
-    readStatement_ =
-        std::make_unique<SqlStatement>(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                               .arg(selectColumns_, table, marks.join(QLatin1Char(','))));
-    rangeStatement_ = std::make_unique<SqlStatement>(
-        db,
-        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?").arg(selectColumns_, table));
-    singleStatement_ = std::make_unique<SqlStatement>(
-        db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?").arg(selectColumns_, table));
-}
-
-void TTable::readRow(SqlStatement &statement, TRecordData &row) const
-{
-    sqlite3_stmt *stmt = statement.handle();
-    const int count = int(storedTypes_.size());
-    row.reset(count);
-    for (int i = 0; i < count; ++i) {
-        const int column = i + 1;
-        switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            row.setInteger(i, sqlite3_column_int64(stmt, column));
-            break;
-        case SQLITE_FLOAT:
-            row.setReal(i, sqlite3_column_double(stmt, column));
-            break;
-        default: {
-            const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-            row.setText(i, chars, sqlite3_column_bytes(stmt, column));
-        }
-        }
-    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ")
+                               .arg(selectRecord_, q(TTableCatalog::storageName(definition_.tableName)));
+    readStatement_ = std::make_unique<SqlStatement>(
+        db, select + QStringLiteral("WHERE rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
+    rangeStatement_ =
+        std::make_unique<SqlStatement>(db, select + QStringLiteral("WHERE rowid BETWEEN ? AND ?"));
+    singleStatement_ = std::make_unique<SqlStatement>(db, select + QStringLiteral("WHERE rowid = ?"));
 }
 
 std::vector<qint64> TTable::internalRecordIds()
@@ -393,12 +448,20 @@ std::vector<qint64> TTable::internalRecordIds()
     const QString table = q(TTableCatalog::storageName(definition_.tableName));
     sqlite3 *db = Database().handle();
     if (filterCallbackActive()) {
-        SqlStatement select(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4")
-                                    .arg(selectColumns_, table, where, orderBy()));
-        select.bindAll(params);
+        // The callback sees whole records.
+        SqlStatement select(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                                    .arg(selectRecord_, table, where, orderBy()));
         TRecordData row;
-        while (select.step()) {
-            readRow(select, row);
+        RecordFiller filler({&row, 1});
+        filler.bind(select.handle());
+        select.bindAll(params, 2);
+        const int columns = int(storedFields().size());
+        for (;;) {
+            row.reset(columns);
+            filler.nextRecord();
+            if (!select.step())
+                break;
+            filler.checkFailure();
             if (acceptRow(row))
                 ids.push_back(select.int64(0));
         }
@@ -415,44 +478,53 @@ std::vector<qint64> TTable::internalRecordIds()
 void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
 {
     prepareReads();
-    rows.assign(ids.size(), TRecordData());
+    const int columns = int(storedFields().size());
+    rows.resize(ids.size());
+    for (TRecordData &row : rows)
+        row.reset(columns);
+    if (ids.empty())
+        return;
+    RecordFiller filler(rows);
+    filler.expect(ids);
+    // Runs a read and leaves its statement ready for the next time.
+    auto read = [&](SqlStatement &statement, const std::function<void(sqlite3_stmt *)> &bindIds) {
+        sqlite3_stmt *stmt = statement.handle();
+        sqlite3_reset(stmt);
+        filler.bind(stmt);
+        bindIds(stmt);
+        try {
+            while (statement.step()) {
+            }
+        } catch (...) {
+            sqlite3_reset(stmt);
+            throw;
+        }
+        sqlite3_reset(stmt);
+        filler.checkFailure();
+    };
     if (ids.size() == 1) {
-        singleStatement_->reset();
-        singleStatement_->bind(1, ids.front());
-        if (singleStatement_->step())
-            readRow(*singleStatement_, rows.front());
-        singleStatement_->reset();
+        read(*singleStatement_, [&](sqlite3_stmt *stmt) { sqlite3_bind_int64(stmt, 2, ids.front()); });
         return;
     }
-    QHash<qint64, std::size_t> positions;
-    positions.reserve(qsizetype(ids.size()));
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        positions.insert(ids[i], i);
     // Records that lie close together in the file (the usual case: entered in key
     // order) are read in one range scan; scattered ones by their ids.
-    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
-    if (*high - *low < qint64(ids.size()) * 4) {
-        rangeStatement_->reset();
-        rangeStatement_->bind(1, *low).bind(2, *high);
-        while (rangeStatement_->step()) {
-            const auto at = positions.constFind(rangeStatement_->int64(0));
-            if (at != positions.constEnd())
-                readRow(*rangeStatement_, rows[*at]);
-        }
-        rangeStatement_->reset();
+    const qint64 low = filler.lowestId();
+    const qint64 high = filler.highestId();
+    if (high - low < qint64(ids.size()) * 4) {
+        read(*rangeStatement_, [&](sqlite3_stmt *stmt) {
+            sqlite3_bind_int64(stmt, 2, low);
+            sqlite3_bind_int64(stmt, 3, high);
+        });
         return;
     }
-    sqlite3_stmt *stmt = readStatement_->handle();
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
-        sqlite3_reset(stmt);
-        for (int slot = 0; slot < ReadBatch; ++slot) {
-            const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
-            sqlite3_bind_int64(stmt, slot + 1, ids[at]);
-        }
-        while (readStatement_->step())
-            readRow(*readStatement_, rows[positions.value(readStatement_->int64(0))]);
+        read(*readStatement_, [&](sqlite3_stmt *stmt) {
+            for (int slot = 0; slot < ReadBatch; ++slot) {
+                const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
+                sqlite3_bind_int64(stmt, slot + 2, ids[at]);
+            }
+        });
     }
-    sqlite3_reset(stmt);
 }
 
 void TTable::internalLockRecord(qint64 id)

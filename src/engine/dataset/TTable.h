@@ -80,7 +80,6 @@ private:
     QStringList linkFields() const;
     void checkInactive() const;
     void prepareReads();
-    void readRow(SqlStatement &statement, TRecordData &row) const;
 
     QString databaseName_;
     QString tableName_;
@@ -91,8 +90,8 @@ private:
     TTableDef definition_;
     TDatabase *database_ = nullptr;
     std::unique_ptr<Shared> shared_;
-    QString selectColumns_;
-    std::vector<TFieldType> storedTypes_;
+    // "rowid, kv_row(...)": every stored column of a record, handed to a row sink.
+    QString selectRecord_;
     std::unique_ptr<SqlStatement> readStatement_;
     std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;

@@ -1,6 +1,7 @@
 #include "engine/sql/SqlFunctions.h"
 
 #include "engine/sql/SqlErrors.h"
+#include "engine/sql/SqlRowSink.h"
 
 #include <QString>
 
@@ -32,12 +33,24 @@ void match(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, result ? 1 : 0);
 }
 
+void row(sqlite3_context *context, int count, sqlite3_value **arguments)
+{
+    auto *sink = static_cast<SqlRowSink *>(sqlite3_value_pointer(arguments[0], SqlRowSink::PointerType));
+    if (sink && count >= 3)
+        sink->receive(sqlite3_value_int64(arguments[1]), sqlite3_value_int(arguments[2]), arguments + 3,
+                      count - 3);
+    sqlite3_result_null(context);
+}
+
 } // namespace
 
 void SqlFunctions::registerAll(sqlite3 *db)
 {
-    const int rc = sqlite3_create_function_v2(db, "kv_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              match, nullptr, nullptr, nullptr);
+    int rc = sqlite3_create_function_v2(db, "kv_match", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, match,
+                                        nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "kv_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, row,
+                                        nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         SqlErrors::raise(db, rc);
 }

@@ -107,3 +107,42 @@ TEST_F(DataSourceTest, SourceAndDataSetMayDieInAnyOrder)
     t->Open(); // no notification to the destroyed source
     EXPECT_TRUE(t->Active());
 }
+
+namespace {
+// Remembers whether the link saw its source active at each notification.
+struct ActivityLink : TDataLink {
+    QList<bool> activeAt;
+    void DataChanged(TField *) override { activeAt.append(Active()); }
+    void StateChanged() override { activeAt.append(Active()); }
+};
+} // namespace
+
+// Disabling a source tells its links, which then see it inactive (and show no data);
+// while disabled they hear nothing; enabling it shows the dataset again.
+TEST_F(DataSourceTest, DisablingTellsTheLinksTheSourceIsInactive)
+{
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    TDataSource ds(t);
+    t->Open();
+    addCultivar(t, QStringLiteral("Abba"), QStringLiteral("NL"));
+    addCultivar(t, QStringLiteral("Bing"), QStringLiteral("NL"));
+    ActivityLink link;
+    link.SetDataSource(&ds);
+    QList<TDataSetState> states;
+    ds.OnStateChange = [&](TDataSource *source) { states.append(source->State()); };
+    link.activeAt.clear();
+
+    ds.SetEnabled(false);
+    EXPECT_FALSE(link.activeAt.isEmpty());
+    EXPECT_FALSE(link.activeAt.contains(true));
+    EXPECT_EQ(states, (QList<TDataSetState>{TDataSetState::dsInactive}));
+
+    link.activeAt.clear();
+    t->Next();
+    EXPECT_TRUE(link.activeAt.isEmpty());
+
+    ds.SetEnabled(true);
+    EXPECT_FALSE(link.activeAt.isEmpty());
+    EXPECT_FALSE(link.activeAt.contains(false));
+    EXPECT_EQ(states, (QList<TDataSetState>{TDataSetState::dsInactive, TDataSetState::dsBrowse}));
+}

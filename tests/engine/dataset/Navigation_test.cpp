@@ -107,3 +107,33 @@ TEST_F(NavigationTest, ReadRecordAtShowsOtherRowsWithoutMoving)
     EXPECT_EQ(current(), QStringLiteral("Abba"));
     EXPECT_EQ(t->RecNo(), 1);
 }
+
+enum class NewRecord { Insert, Append };
+
+class ReadRecordAtWhileInsertingTest : public NavigationTest,
+                                       public ::testing::WithParamInterface<NewRecord> {};
+
+// While a new record is being entered, every row (the one that was current included)
+// shows its stored record, and the new record keeps what was typed.
+TEST_P(ReadRecordAtWhileInsertingTest, RowsShowTheStoredRecords)
+{
+    t->First();
+    t->Next(); // Apeldoorn
+    GetParam() == NewRecord::Insert ? t->Insert() : t->Append();
+    t->FieldByName(QStringLiteral("Cultivar"))->SetAsString(QStringLiteral("Nieuw"));
+    QStringList seen;
+    for (int recNo = 1; recNo <= t->RecordCount(); ++recNo)
+        t->ReadRecordAt(recNo, [&] { seen.append(current()); });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Abba"), QStringLiteral("Apeldoorn"), QStringLiteral("Bing"),
+                                 QStringLiteral("Élégance")}));
+    EXPECT_EQ(t->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(current(), QStringLiteral("Nieuw"));
+    EXPECT_TRUE(t->Modified());
+    t->Post();
+    EXPECT_EQ(column(t, QStringLiteral("Cultivar")),
+              (QStringList{QStringLiteral("Abba"), QStringLiteral("Apeldoorn"), QStringLiteral("Bing"),
+                           QStringLiteral("Nieuw"), QStringLiteral("Élégance")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(InsertAndAppend, ReadRecordAtWhileInsertingTest,
+                         ::testing::Values(NewRecord::Insert, NewRecord::Append));

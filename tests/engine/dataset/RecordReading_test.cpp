@@ -1,0 +1,119 @@
+#include "../EngineFixture.h"
+
+#include "engine/sql/SqlStatement.h"
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// A table with a text key and `numbers` integer fields N1..Nn.
+TTableDef wideTable(int numbers)
+{
+    TTableDef def;
+    def.tableName = QStringLiteral("Wide.DB");
+    def.fields = {TFieldDef::text(QStringLiteral("Name"), 20, true)};
+    for (int i = 1; i <= numbers; ++i)
+        def.fields.append(TFieldDef::of(QStringLiteral("N%1").arg(i), TFieldType::ftInteger));
+    def.primaryKeyCount = 1;
+    return def;
+}
+
+} // namespace
+
+class RecordReadingTest : public EngineTest {
+protected:
+    // Every field of every record as text, walked through a freshly opened table.
+    QStringList walk(const QString &tableName)
+    {
+        TTable *t = table(tableName);
+        t->Open();
+        QStringList records;
+        for (t->First(); !t->Eof(); t->Next()) {
+            QStringList values;
+            for (int i = 0; i < t->FieldCount(); ++i)
+                values.append(t->Fields(i)->IsNull() ? QStringLiteral("-") : t->Fields(i)->AsString());
+            records.append(values.join(QLatin1Char('|')));
+        }
+        return records;
+    }
+};
+
+class WideTableTest : public RecordReadingTest, public ::testing::WithParamInterface<int> {};
+
+// Records are read whole however many fields they have (up to and past the number of
+// values SQLite passes in one function call), empty fields included.
+TEST_P(WideTableTest, EveryFieldOfEveryRecordReadsBack)
+{
+    const int numbers = GetParam();
+    TTableCatalog(*database).createTable(wideTable(numbers));
+    QStringList expected;
+    {
+        TTable *t = table(QStringLiteral("Wide.DB"));
+        t->Open();
+        for (int record = 0; record < 3; ++record) {
+            t->Append();
+            QStringList values{QStringLiteral("R%1").arg(record)};
+            t->FieldByName(QStringLiteral("Name"))->SetAsString(values.front());
+            for (int i = 1; i <= numbers; ++i) {
+                // Every seventh field of the middle record stays empty.
+                if (record == 1 && i % 7 == 0) {
+                    values.append(QStringLiteral("-"));
+                    continue;
+                }
+                t->FieldByName(QStringLiteral("N%1").arg(i))->SetAsInteger(record * 1000 + i);
+                values.append(QString::number(record * 1000 + i));
+            }
+            t->Post();
+            expected.append(values.join(QLatin1Char('|')));
+        }
+        t->Close();
+    }
+    EXPECT_EQ(walk(QStringLiteral("Wide.DB")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldCounts, WideTableTest, ::testing::Values(1, 119, 120, 121, 300));
+
+// Records far apart in the file (most of the table deleted) are read by their ids.
+TEST_F(RecordReadingTest, ScatteredRecordsReadTheirOwnValues)
+{
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    t->Open();
+    for (int i = 0; i < 40; ++i)
+        addCultivar(t, QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("NL"), i);
+    SqlStatement::execute(database->handle(),
+                          QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE Hoofdgroep % 10 <> 3"));
+    t->Close();
+    EXPECT_EQ(walk(QStringLiteral("Cdata.DB")),
+              (QStringList{QStringLiteral("C03|NL|-|3|False|-"), QStringLiteral("C13|NL|-|13|False|-"),
+                           QStringLiteral("C23|NL|-|23|False|-"), QStringLiteral("C33|NL|-|33|False|-")}));
+}
+
+// A record that another program removes after the list was read, but before its page
+// of records is read, shows empty; the records around it keep their own values.
+TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
+{
+    {
+        SqlTransaction fill(database->handle());
+        for (int i = 0; i < 600; ++i)
+            SqlStatement::execute(database->handle(),
+                                  QStringLiteral("INSERT INTO \"Cdata.DB\" (Cultivar, Source, Hoofdgroep) "
+                                                 "VALUES (?, 'NL', ?)"),
+                                  {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
+        fill.commit();
+    }
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    t->Open(); // reads the list and the first page of records
+    TDatabase other;
+    other.setDatabaseName(folder + QStringLiteral("/."));
+    other.open();
+    SqlStatement::execute(other.handle(), QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE Cultivar = 'C550'"));
+    ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C549")));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 549);
+    t->Next();
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("Cultivar"))->IsNull());
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("Hoofdgroep"))->IsNull());
+    t->Next();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Cultivar"))->AsString(), QStringLiteral("C551"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 551);
+}
