@@ -9,4 +9,6 @@ demo=$root/demo
 "$root/scripts/prepare-demo.sh" "$build" "$demo"
 export KELVADORN_MACHINE_CONFIG=$demo/config/machine
 export KELVADORN_USER_CONFIG=$demo/config/user
+# The demo's machine-wide settings live in the checkout: the demo user may change them.
+export KELVADORN_ASSUME_ADMIN=${KELVADORN_ASSUME_ADMIN:-1}
 exec "$build/bin/kelvadorn" "$@"

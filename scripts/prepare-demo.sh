@@ -4,7 +4,8 @@
 # An existing demo database is kept, so the grower's changes survive a second run.
 set -euo pipefail
 build=$1
-demo=$2
+mkdir -p "$2"
+demo=$(cd "$2" && pwd)
 mkdir -p "$demo/database" "$demo/config/machine" "$demo/config/user"
 aliases=$demo/config/machine/aliases.ini
 if [[ ! -f $aliases ]]; then

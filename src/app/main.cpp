@@ -1,12 +1,28 @@
+#include "domain/global/KDglobal.h"
+#include "platform/ui/Ui.h"
+#include "ui/app/KelvadornStartup.h"
+#include "ui/platform/QtUi.h"
+#include "ui/schedule/TGMmainform.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Kelvadorn"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelvadorn 4.0"));
-    window.show();
-    return app.exec();
+    // The program's folders are ready before its first window exists.
+    kv::InitializeKDglobal(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath());
+
+    QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
+    kv::QtUi ui;
+    kv::Ui::setInstance(&ui);
+
+    int exitCode = 0;
+    {
+        kv::KelvadornStartup startup;
+        startup.CreateForms();
+        startup.mainForm()->show();
+        exitCode = QApplication::exec();
+    }
+    kv::Ui::setInstance(nullptr);
+    return exitCode;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kv {
+
+// An ini file of sections and "key=value" lines, such as KDDBase.ini in a database
+// folder. Every read goes to the file; a missing file or key reads as the default.
+// A write changes only its own line (or adds it) and keeps every other line, comment
+// and line ending of the file byte for byte; the file is replaced atomically.
+// Section and key names ignore case.
+class TIniFile {
+public:
+    explicit TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+    const QString &FileName() const { return fileName_; }
+
+    QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
+    // Decimal, or hexadecimal with "$" or "0x"; anything else reads as the default.
+    int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+
+    // Writes throw kv::Exception ("Unable to write to <file>") when the file cannot be written.
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void WriteInteger(const QString &section, const QString &ident, int value);
+    void DeleteKey(const QString &section, const QString &ident);
+
+private:
+    struct Location {
+        qsizetype sectionLine = -1; // header line of the section, -1 when absent
+        qsizetype keyLine = -1;     // line of the key, -1 when absent
+        qsizetype sectionEnd = 0;   // one past the last line of the section
+    };
+    QList<QByteArray> readLines(bool forWriting = false) const;
+    static Location locate(const QList<QByteArray> &lines, const QString &section, const QString &ident);
+    void writeLines(const QList<QByteArray> &lines) const;
+
+    QString fileName_;
+};
+
+} // namespace kv

@@ -1,0 +1,67 @@
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliResult runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
+    if (!cli.waitForFinished(30000))
+        return {-1, {}, {}};
+    return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+}
+
+const QByteArray programVersion = "CompanyName: Hollmer Services\n"
+                                  "FileDescription: Kelvadorn/Grovimant\n"
+                                  "FileVersion: 4.0.1.8\n"
+                                  "InternalName: \n"
+                                  "LegalCopyright: Copyright (C) Hollmer Services\n"
+                                  "LegalTradeMarks: \n"
+                                  "OriginalFilename: \n"
+                                  "ProductName: \n"
+                                  "ProductVersion: 4.0\n"
+                                  "Comments: \n";
+
+TEST(VersionCommand, PrintsTheTenKeysOfTheProgramBesideIt)
+{
+    const CliResult result = runCli({QStringLiteral("version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.toStdString(), programVersion.toStdString());
+}
+
+TEST(VersionCommand, ReadsAnyFile)
+{
+    const CliResult cli =
+        runCli({QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")});
+    EXPECT_EQ(cli.out.toStdString(), programVersion.toStdString());
+    const CliResult plain =
+        runCli({QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/app_tests")});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.out.startsWith("CompanyName: \nFileDescription: \nFileVersion: \n"));
+}
+
+TEST(VersionCommand, MissingFileIsAnErrorWithItsName)
+{
+    const CliResult result = runCli({QStringLiteral("version"), QStringLiteral("/no/such/program")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("/no/such/program"));
+}
+
+TEST(VersionCommand, IsListedInHelp)
+{
+    const CliResult result = runCli({QStringLiteral("help")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.contains("version"));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "domain/global/KDglobal.h"
+#include "domain/global/TKDglobalDmod.h"
+#include "engine/session/TSession.h"
+#include "platform/settings/THMRegistry.h"
+#include "platform/settings/TIniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "ui/app/KelvadornStartup.h"
+#include "ui/global/TVersionInfoForm.h"
+#include "ui/schedule/TGMmainform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kv;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root;
+    ScriptedUi ui;
+
+    QString path(const QString &relative) const { return root->filePath(relative); }
+    void writeAliases(const QString &content)
+    {
+        QDir().mkpath(path(QStringLiteral("machine")));
+        QFile file(path(QStringLiteral("machine/aliases.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.toUtf8());
+        file.close();
+        TSession::Session().reloadConfig();
+    }
+
+private slots:
+    void init()
+    {
+        root = std::make_unique<QTemporaryDir>();
+        QVERIFY(root->isValid());
+        QDir().mkpath(path(QStringLiteral("db")));
+        qputenv("KELVADORN_MACHINE_CONFIG", QFile::encodeName(path(QStringLiteral("machine"))));
+        qputenv("KELVADORN_USER_CONFIG", QFile::encodeName(path(QStringLiteral("user"))));
+        qputenv("KELVADORN_ASSUME_ADMIN", "1");
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(path(QStringLiteral("db"))));
+        InitializeKDglobal(path(QStringLiteral("app")), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
+        QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
+        CreateSettingsStore();
+        ui = ScriptedUi();
+        Ui::setInstance(&ui);
+    }
+    void cleanup() { Ui::setInstance(nullptr); }
+
+    void mainWindowShowsWithTheProgramsCaption()
+    {
+        KelvadornStartup startup;
+        startup.CreateForms();
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(GMmainform, startup.mainForm());
+        QCOMPARE(KDglobalDmod, startup.globalDmod());
+        QVERIFY(startup.globalDmod()->KDDatabase.connected());
+        QCOMPARE(TIniFile(path(QStringLiteral("db/KDDBase.ini")))
+                     .ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), QString()),
+                 QStringLiteral("4.0.1.8"));
+
+        startup.mainForm()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(startup.mainForm()));
+        QCOMPARE(startup.mainForm()->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
+    }
+
+    void versionButtonOpensTheVersionWindow()
+    {
+        KelvadornStartup startup;
+        startup.CreateForms();
+        startup.mainForm()->show();
+        QString title;
+        QString fileVersion;
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TVersionInfoForm *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            title = form->windowTitle();
+            fileVersion = form->FileVersionLabel->text();
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(startup.mainForm()->VersionButton, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Versie Informatie"));
+        QCOMPARE(fileVersion, QStringLiteral("4.0.1.8"));
+        QVERIFY(startup.mainForm()->findChildren<TVersionInfoForm *>().isEmpty()); // freed after use
+    }
+
+    void closeButtonClosesTheMainWindow()
+    {
+        KelvadornStartup startup;
+        startup.CreateForms();
+        startup.mainForm()->show();
+        QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
+        QVERIFY(!startup.mainForm()->isVisible());
+    }
+
+    void databaseErrorsAreShownAndStartUpGoesOn_data()
+    {
+        QTest::addColumn<QString>("aliases");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("unknown alias")
+            << QStringLiteral("[OTHER]\nPATH=/tmp\n") << QStringLiteral("Unknown database: KELVA");
+        QTest::newRow("missing folder") << QStringLiteral("[KELVA]\nPATH=/nonexistent/kelvadorn\n")
+                                        << QStringLiteral("Directory is busy or does not exist");
+    }
+
+    void databaseErrorsAreShownAndStartUpGoesOn()
+    {
+        QFETCH(QString, aliases);
+        QFETCH(QString, errorStart);
+        writeAliases(aliases);
+        SettingsStore().WriteInteger(QStringLiteral("UserSetsLoc"), 1);
+
+        KelvadornStartup startup;
+        startup.CreateForms();
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages.first().type, MsgDlgType::Error);
+        QCOMPARE(ui.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
+        QVERIFY2(ui.messages.first().text.startsWith(errorStart), qPrintable(ui.messages.first().text));
+        QCOMPARE(SettingsStore().AppRootKey(), rhCurrentUser);
+        QVERIFY(startup.globalDmod());
+        startup.mainForm()->show();
+        QCOMPARE(startup.mainForm()->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
+    }
+
+    void upgradeShowsItsProgressBoxOnlyOnTheFirstStart()
+    {
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+        }
+        QCOMPARE(ui.progressBoxes.size(), 1);
+        QCOMPARE(ui.progressBoxes.first()->showCount, 2);
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+        }
+        QCOMPARE(ui.progressBoxes.size(), 2);
+        QCOMPARE(ui.progressBoxes.last()->showCount, 0);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

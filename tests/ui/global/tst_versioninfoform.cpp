@@ -1,0 +1,96 @@
+#include "domain/global/KDglobal.h"
+#include "ui/global/TVersionInfoForm.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace kv;
+
+class TestVersionInfoForm : public QObject {
+    Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+
+private:
+    QTemporaryDir appDir;
+    QList<QUrl> opened;
+
+    static QList<QLabel *> captionsTopToBottom(TVersionInfoForm &form)
+    {
+        QList<QLabel *> captions = {form.Label2, form.Label3, form.Label5, form.Label1,
+                                    form.Label4, form.Label6, form.Label8};
+        std::sort(captions.begin(), captions.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
+        return captions;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(appDir.isValid()); }
+
+    void showsTheProgramsVersionInformation()
+    {
+        InitializeKDglobal(appDir.path(), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
+        TVersionInfoForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Versie Informatie"));
+        QCOMPARE(form.size(), QSize(374, 281));
+
+        QStringList captions;
+        for (QLabel *label : captionsTopToBottom(form))
+            captions << label->text();
+        QCOMPARE(captions, QStringList({QStringLiteral("File Description:"), QStringLiteral("File Version:"),
+                                        QStringLiteral("Product version:"), QStringLiteral("Company:"),
+                                        QStringLiteral("Legal Copyright:"), QStringLiteral("Comments:"),
+                                        QStringLiteral("Internet:")}));
+        QCOMPARE(form.FileDescriptionLabel->text(), QStringLiteral("Kelvadorn/Grovimant"));
+        QCOMPARE(form.FileVersionLabel->text(), QStringLiteral("4.0.1.8"));
+        QCOMPARE(form.ProductVersionLabel->text(), QStringLiteral("4.0"));
+        QCOMPARE(form.CompanyNameLabel->text(), QStringLiteral("Hollmer Services"));
+        QCOMPARE(form.LegalCopyrightLabel->text(), QStringLiteral("Copyright (C) Hollmer Services"));
+        QCOMPARE(form.CommentsLabel->text(), QString());
+        QCOMPARE(form.CommentsLabel->size(), QSize(161, 57));
+        QVERIFY(form.CommentsLabel->wordWrap());
+        QCOMPARE(form.Label7->toolTip(), QStringLiteral("Klik om naar de HollmerServices homepage te gaan"));
+        // Each value stands on the line of its caption.
+        QCOMPARE(form.FileVersionLabel->y(), form.Label3->y());
+        QCOMPARE(form.Label7->y(), form.Label8->y());
+    }
+
+    void clickingTheAddressOpensIt()
+    {
+        InitializeKDglobal(appDir.path(), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        TVersionInfoForm form;
+        form.show();
+        opened.clear();
+        QTest::mouseClick(form.Label7, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(opened, QList<QUrl>{QUrl(form.Label7->text())});
+    }
+
+    void okClosesTheWindow()
+    {
+        TVersionInfoForm form;
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+    }
+
+    void programWithoutVersionInformationShowsEmptyValues()
+    {
+        InitializeKDglobal(appDir.path(), QStringLiteral(KELVADORN_BIN_DIR "/tst_versioninfoform"));
+        TVersionInfoForm form;
+        for (QLabel *label : {form.FileDescriptionLabel, form.FileVersionLabel, form.ProductVersionLabel,
+                              form.CompanyNameLabel, form.LegalCopyrightLabel, form.CommentsLabel})
+            QCOMPARE(label->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestVersionInfoForm)
+#include "tst_versioninfoform.moc"
