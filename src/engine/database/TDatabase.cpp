@@ -1,6 +1,9 @@
 #include "engine/database/TDatabase.h"
 
+#include "engine/dataset/TRecordLocks.h"
+#include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
+#include "engine/sql/SqlFunctions.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -21,7 +24,10 @@ QList<TDatabase *> &openDatabases()
 
 TDatabase::TDatabase() = default;
 
-TDatabase::~TDatabase() { close(); }
+TDatabase::~TDatabase()
+{
+    close();
+}
 
 void TDatabase::setDatabaseName(const QString &name)
 {
@@ -45,7 +51,10 @@ QString TDatabase::resolveFolder(const QString &name)
     return name;
 }
 
-QString TDatabase::directory() const { return resolveFolder(aliasName_.isEmpty() ? databaseName_ : aliasName_); }
+QString TDatabase::directory() const
+{
+    return resolveFolder(aliasName_.isEmpty() ? databaseName_ : aliasName_);
+}
 
 void TDatabase::open()
 {
@@ -64,15 +73,29 @@ void TDatabase::open()
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         // Reading the schema proves that the file is a database we can use.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
-                          nullptr);
+        // Every post is on disk when it returns: full sync of the write-ahead log.
+        rc = sqlite3_exec(
+            db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;",
+            nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(QString::fromUtf8(path), reason));
+        throw EDatabaseError(
+            QStringLiteral("Cannot open database %1: %2").arg(QString::fromUtf8(path), reason));
     }
     db_ = db;
+    try {
+        SqlFunctions::registerAll(db_);
+        TTableCatalog::ensureCatalog(*this);
+        TRecordLocks::ensureLockTable(*this);
+        // Locks left by programs on this computer that have ended are void.
+        TRecordLocks(*this).clearStaleLocks();
+    } catch (const EDatabaseError &) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
     openDatabases().append(this);
 }
 
@@ -81,6 +104,11 @@ void TDatabase::close()
     if (!db_)
         return;
     openDatabases().removeAll(this);
+    try {
+        TRecordLocks(*this).unlockAll();
+    } catch (const EDatabaseError &) {
+        // A lock that cannot be removed now is cleared at the next start.
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }

@@ -17,6 +17,18 @@ TSession &TSession::Session()
     return session;
 }
 
+QString TSession::userName() const
+{
+    if (!userName_.isEmpty())
+        return userName_;
+    for (const char *variable : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QStringLiteral("Kelvadorn");
+}
+
 void TSession::addPassword(const QString &password)
 {
     if (!passwords_.contains(password))
@@ -93,6 +105,9 @@ void TSession::saveConfigFile()
     file.sync();
 }
 
-void TSession::reloadConfig() { loaded_ = false; }
+void TSession::reloadConfig()
+{
+    loaded_ = false;
+}
 
 } // namespace kv

@@ -19,6 +19,11 @@ public:
     QString netFileDir() const { return netFileDir_; }
     void setNetFileDir(const QString &folder) { netFileDir_ = folder; }
 
+    // The name other programs see on records this program has locked (default: the
+    // login name).
+    QString userName() const;
+    void setUserName(const QString &name) { userName_ = name; }
+
     void addPassword(const QString &password);
     bool hasPassword(const QString &password) const { return passwords_.contains(password); }
 
@@ -27,7 +32,8 @@ public:
     bool isAlias(const QString &alias) const;
     QStringList aliasNames() const;
     // Defines (or redefines) a standard alias for a folder, kept in memory until saveConfigFile.
-    void addStandardAlias(const QString &alias, const QString &folder, const QString &driver = QStringLiteral("PARADOX"));
+    void addStandardAlias(const QString &alias, const QString &folder,
+                          const QString &driver = QStringLiteral("PARADOX"));
     void deleteAlias(const QString &alias);
     // Writes the alias definitions to the configuration file, so later runs see them.
     void saveConfigFile();
@@ -42,6 +48,7 @@ private:
     };
     void loadIfNeeded() const;
 
+    QString userName_;
     QString privateDir_;
     QString netFileDir_;
     QStringList passwords_;

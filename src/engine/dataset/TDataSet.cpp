@@ -1,0 +1,973 @@
+#include "engine/dataset/TDataSet.h"
+
+#include "engine/dataset/TDataSource.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+bool isEditing(TDataSetState state)
+{
+    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+}
+} // namespace
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource *source : dataSources_)
+        source->dataSetDestroyed();
+}
+
+// ---------------------------------------------------------------- open / close
+
+void TDataSet::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(this);
+    internalOpen();
+    try {
+        bindFields();
+        ids_ = internalRecordIds();
+    } catch (...) {
+        internalClose();
+        if (dynamicFields_)
+            fields_.clear();
+        throw;
+    }
+    invalidatePages();
+    setState(TDataSetState::dsBrowse);
+    current_ = ids_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = ids_.empty();
+    loadCurrent();
+    fireDataSetChange();
+    if (AfterOpen)
+        AfterOpen(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::bindFields()
+{
+    const QList<StoredField> stored = internalStoredFields();
+    bool declaredStored = false;
+    for (const auto &field : fields_)
+        declaredStored = declaredStored || field->FieldKind() == TFieldKind::fkData;
+    dynamicFields_ = !declaredStored;
+    if (dynamicFields_) {
+        // No declared fields: every field of the table, before any calculated ones.
+        std::vector<std::unique_ptr<TField>> all;
+        for (const StoredField &field : stored) {
+            auto created =
+                std::make_unique<TField>(this, field.name, field.type, field.size, TFieldKind::fkData);
+            created->SetRequired(field.required);
+            all.push_back(std::move(created));
+        }
+        for (auto &field : fields_)
+            all.push_back(std::move(field));
+        fields_ = std::move(all);
+    } else {
+        for (auto &field : fields_) {
+            if (field->FieldKind() != TFieldKind::fkData)
+                continue;
+            auto it = std::find_if(stored.begin(), stored.end(), [&](const StoredField &candidate) {
+                return candidate.name.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+            });
+            if (it == stored.end())
+                throw EDatabaseError(
+                    QStringLiteral("%1: Field '%2' not found").arg(name_, field->FieldName()));
+            auto replacement =
+                std::make_unique<TField>(this, it->name, it->type, it->size, TFieldKind::fkData);
+            // Keep what the program set on the declared field.
+            replacement->SetDisplayLabel(field->DisplayLabel() == field->FieldName() ? QString()
+                                                                                     : field->DisplayLabel());
+            replacement->SetDisplayFormat(field->DisplayFormat());
+            replacement->SetEditFormat(field->EditFormat());
+            replacement->SetVisible(field->Visible());
+            replacement->SetReadOnly(field->ReadOnly());
+            replacement->SetRequired(field->Required() || it->required);
+            replacement->SetMinValue(field->MinValue());
+            replacement->SetMaxValue(field->MaxValue());
+            if (field->ValidChars())
+                replacement->SetValidChars(*field->ValidChars());
+            replacement->OnGetText = field->OnGetText;
+            replacement->OnSetText = field->OnSetText;
+            replacement->OnChange = field->OnChange;
+            replacement->OnValidate = field->OnValidate;
+            if (field->DataType() != it->type || field->Size() != it->size)
+                field = std::move(replacement);
+            else
+                field->SetRequired(field->Required() || it->required);
+        }
+    }
+    hasComputedFields_ = false;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        fields_[i]->setIndex(int(i));
+        hasComputedFields_ = hasComputedFields_ || fields_[i]->FieldKind() != TFieldKind::fkData;
+    }
+    buffer_ = QVector<QVariant>(int(fields_.size()));
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(this);
+    if (locked_) {
+        try {
+            internalUnlockRecord(editId_);
+        } catch (const EDatabaseError &) {
+            // The lock goes with the connection anyway.
+        }
+        locked_ = false;
+    }
+    internalClose();
+    ids_.clear();
+    invalidatePages();
+    current_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+    if (dynamicFields_) {
+        std::erase_if(fields_, [](const auto &field) { return field->FieldKind() == TFieldKind::fkData; });
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            fields_[i]->setIndex(int(i));
+    }
+    buffer_ = QVector<QVariant>(int(fields_.size()));
+    setState(TDataSetState::dsInactive);
+    fireDataSetChange();
+    if (AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    const qint64 id = current_ >= 0 ? ids_[std::size_t(current_)] : 0;
+    ids_ = internalRecordIds();
+    invalidatePages();
+    resync(id, current_);
+    fireDataSetChange();
+}
+
+void TDataSet::reloadView(bool keepPosition)
+{
+    if (!Active())
+        return;
+    const qint64 id = keepPosition && current_ >= 0 ? ids_[std::size_t(current_)] : 0;
+    ids_ = internalRecordIds();
+    invalidatePages();
+    if (keepPosition) {
+        resync(id, current_);
+    } else {
+        current_ = ids_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = ids_.empty();
+        loadCurrent();
+    }
+    fireDataSetChange();
+}
+
+void TDataSet::invalidatePages()
+{
+    for (Page &page : pages_) {
+        page.first = -1;
+        page.rows.clear();
+    }
+}
+
+// ---------------------------------------------------------------- fields
+
+TField *TDataSet::AddField(const QString &fieldName)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (TField *existing = FindField(fieldName))
+        return existing;
+    fields_.push_back(std::make_unique<TField>(this, fieldName, TFieldType::ftString, 0, TFieldKind::fkData));
+    fields_.back()->setIndex(int(fields_.size()) - 1);
+    return fields_.back().get();
+}
+
+void TDataSet::AddFields(const QStringList &fieldNames)
+{
+    for (const QString &name : fieldNames)
+        AddField(name);
+}
+
+TField *TDataSet::AddCalculatedField(const QString &fieldName, TFieldType type, int size)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    fields_.push_back(std::make_unique<TField>(this, fieldName, type, size, TFieldKind::fkCalculated));
+    fields_.back()->setIndex(int(fields_.size()) - 1);
+    return fields_.back().get();
+}
+
+TField *TDataSet::AddLookupField(const QString &fieldName, TFieldType type, int size, TDataSet *lookupDataSet,
+                                 const QString &keyFields, const QString &lookupKeyFields,
+                                 const QString &lookupResultField)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    fields_.push_back(std::make_unique<TField>(this, fieldName, type, size, TFieldKind::fkLookup));
+    TField *field = fields_.back().get();
+    field->setIndex(int(fields_.size()) - 1);
+    field->LookupDataSet = lookupDataSet;
+    field->KeyFields = keyFields;
+    field->LookupKeyFields = lookupKeyFields;
+    field->LookupResultField = lookupResultField;
+    return field;
+}
+
+TField *TDataSet::FindField(const QString &fieldName) const
+{
+    for (const auto &field : fields_)
+        if (field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &fieldName) const
+{
+    if (TField *field = FindField(fieldName))
+        return field;
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found")
+                             .arg(name_.isEmpty() ? QStringLiteral("Dataset") : name_, fieldName));
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList names;
+    for (const auto &field : fields_)
+        names.append(field->FieldName());
+    return names;
+}
+
+std::vector<TField *> TDataSet::storedFields() const
+{
+    std::vector<TField *> stored;
+    for (const auto &field : fields_)
+        if (field->FieldKind() == TFieldKind::fkData)
+            stored.push_back(field.get());
+    return stored;
+}
+
+QVariant TDataSet::fieldValue(int index) const
+{
+    if (index < 0 || index >= buffer_.size())
+        return QVariant();
+    return buffer_.at(index);
+}
+
+void TDataSet::fieldReadOnlyStore(TField *field, const QVariant &value)
+{
+    if (field->Index() >= 0 && field->Index() < buffer_.size())
+        buffer_[field->Index()] = value;
+}
+
+void TDataSet::setFieldValue(TField *field, const QVariant &value)
+{
+    if (field->FieldKind() != TFieldKind::fkData && calculating_) {
+        buffer_[field->Index()] = field->checkedValue(value);
+        return;
+    }
+    checkActive();
+    if (!isEditing(state_))
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (field->ReadOnly() || field->FieldKind() == TFieldKind::fkLookup)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));
+    const QVariant checked = field->checkedValue(value);
+    const QVariant previous = buffer_[field->Index()];
+    buffer_[field->Index()] = checked;
+    if (field->OnValidate) {
+        try {
+            field->OnValidate(field);
+        } catch (...) {
+            buffer_[field->Index()] = previous;
+            throw;
+        }
+    }
+    if (field->FieldKind() == TFieldKind::fkData)
+        modified_ = true;
+    calculateFields();
+    if (field->OnChange)
+        field->OnChange(field);
+    notifyDataChanged(field);
+}
+
+void TDataSet::calculateFields()
+{
+    if (!hasComputedFields_ || calculating_)
+        return;
+    const TDataSetState saved = state_;
+    calculating_ = true;
+    state_ = TDataSetState::dsCalcFields;
+    try {
+        for (const auto &field : fields_) {
+            if (field->FieldKind() == TFieldKind::fkData)
+                continue;
+            buffer_[field->Index()] = QVariant();
+            if (field->FieldKind() == TFieldKind::fkLookup && field->LookupDataSet &&
+                field->LookupDataSet->Active()) {
+                QVariantList keys;
+                bool anyNull = false;
+                for (const QString &name : field->KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                    const QVariant key = FieldByName(name.trimmed())->Value();
+                    anyNull = anyNull || key.isNull();
+                    keys.append(key);
+                }
+                if (!anyNull)
+                    buffer_[field->Index()] =
+                        field->LookupDataSet->Lookup(field->LookupKeyFields, keys, field->LookupResultField);
+            }
+        }
+        if (OnCalcFields)
+            OnCalcFields(this);
+    } catch (...) {
+        calculating_ = false;
+        state_ = saved;
+        throw;
+    }
+    calculating_ = false;
+    state_ = saved;
+}
+
+// ---------------------------------------------------------------- records
+
+const QVector<QVariant> &TDataSet::rowAt(int index)
+{
+    for (const Page &page : pages_)
+        if (page.first >= 0 && index >= page.first && index < page.first + int(page.rows.size()))
+            return page.rows[std::size_t(index - page.first)];
+    Page &page = pages_[nextPageSlot_];
+    nextPageSlot_ = (nextPageSlot_ + 1) % 2;
+    page.first = index / PageSize * PageSize;
+    const int last = std::min(int(ids_.size()), page.first + PageSize);
+    const std::vector<qint64> slice(ids_.begin() + page.first, ids_.begin() + last);
+    page.rows.clear();
+    internalReadRecords(slice, page.rows);
+    return page.rows[std::size_t(index - page.first)];
+}
+
+void TDataSet::clearBuffer()
+{
+    for (QVariant &value : buffer_)
+        value = QVariant();
+}
+
+void TDataSet::loadCurrent()
+{
+    if (current_ < 0 || current_ >= int(ids_.size())) {
+        clearBuffer();
+        return;
+    }
+    // A record removed by another program since the list was read shows empty.
+    const QVector<QVariant> &row = rowAt(current_);
+    int column = 0;
+    for (const auto &field : fields_) {
+        if (field->FieldKind() == TFieldKind::fkData && !row.isEmpty())
+            buffer_[field->Index()] = row.at(column++);
+        else
+            buffer_[field->Index()] = QVariant();
+    }
+    calculateFields();
+}
+
+bool TDataSet::acceptRow(const QVector<QVariant> &row)
+{
+    if (!filterCallbackActive())
+        return true;
+    const QVector<QVariant> saved = buffer_;
+    int column = 0;
+    for (const auto &field : fields_)
+        buffer_[field->Index()] = field->FieldKind() == TFieldKind::fkData ? row.at(column++) : QVariant();
+    bool accept = true;
+    try {
+        calculateFields();
+        OnFilterRecord(this, accept);
+    } catch (...) {
+        buffer_ = saved;
+        throw;
+    }
+    buffer_ = saved;
+    return accept;
+}
+
+void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
+{
+    checkActive();
+    if (recNo < 1 || recNo > int(ids_.size()))
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    if (recNo - 1 == current_ || isEditing(state_)) {
+        if (recNo - 1 == current_) {
+            reader();
+            return;
+        }
+    }
+    const QVector<QVariant> saved = buffer_;
+    const int savedCurrent = current_;
+    const TDataSetState savedState = state_;
+    state_ = TDataSetState::dsBrowse;
+    current_ = recNo - 1;
+    try {
+        loadCurrent();
+        reader();
+    } catch (...) {
+        current_ = savedCurrent;
+        buffer_ = saved;
+        state_ = savedState;
+        throw;
+    }
+    current_ = savedCurrent;
+    buffer_ = saved;
+    state_ = savedState;
+}
+
+// ---------------------------------------------------------------- navigation
+
+int TDataSet::RecordCount() const
+{
+    checkActive();
+    return int(ids_.size());
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || state_ == TDataSetState::dsInsert || current_ < 0)
+        return -1;
+    return current_ + 1;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int target = std::clamp(recNo, 1, std::max(1, int(ids_.size()))) - 1;
+    if (ids_.empty() || target == current_)
+        return;
+    if (BeforeScroll)
+        BeforeScroll(this);
+    scrollTo(target);
+    bof_ = eof_ = false;
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::scrollTo(int index)
+{
+    current_ = index;
+    loadCurrent();
+    notifyDataChanged(nullptr);
+}
+
+void TDataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    if (!ids_.empty() && current_ != 0)
+        scrollTo(0);
+    else if (!ids_.empty())
+        notifyDataChanged(nullptr);
+    bof_ = true;
+    eof_ = ids_.empty();
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const int last = int(ids_.size()) - 1;
+    if (last >= 0 && current_ != last)
+        scrollTo(last);
+    eof_ = true;
+    bof_ = ids_.empty();
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (distance == 0 || ids_.empty()) {
+        eof_ = eof_ || (ids_.empty());
+        bof_ = bof_ || (ids_.empty());
+        return 0;
+    }
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const int target = std::clamp(current_ + distance, 0, int(ids_.size()) - 1);
+    const int moved = target - current_;
+    eof_ = distance > 0 && current_ + distance > target;
+    bof_ = distance < 0 && current_ + distance < target;
+    if (moved != 0)
+        scrollTo(target);
+    if (AfterScroll)
+        AfterScroll(this);
+    return moved;
+}
+
+void TDataSet::Next()
+{
+    if (state_ == TDataSetState::dsBrowse && !eof_ && !BeforeScroll && !AfterScroll &&
+        current_ + 1 < int(ids_.size())) {
+        // The plain walk: no events to run, only the next record to show.
+        bof_ = false;
+        scrollTo(current_ + 1);
+        return;
+    }
+    MoveBy(1);
+}
+
+void TDataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::runWithErrorHandler(const TDataSetErrorEvent &handler, const std::function<void()> &action)
+{
+    for (;;) {
+        try {
+            action();
+            return;
+        } catch (EDatabaseError &error) {
+            TDataAction decision = TDataAction::daFail;
+            if (handler)
+                handler(this, error, decision);
+            if (decision == TDataAction::daFail)
+                throw;
+            if (decision == TDataAction::daAbort)
+                throw EAbort();
+        }
+    }
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    checkActive();
+    if (!isEditing(state_))
+        return;
+    UpdateRecord();
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!isEditing(state_))
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    for (TDataSource *source : QList<TDataSource *>(dataSources_))
+        source->updateData();
+}
+
+void TDataSet::Append()
+{
+    beginInsert(true);
+}
+
+void TDataSet::Insert()
+{
+    beginInsert(false);
+}
+
+void TDataSet::beginInsert(bool append)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (BeforeInsert)
+        BeforeInsert(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
+    insertReturnIndex_ = append && !ids_.empty() ? int(ids_.size()) - 1 : current_;
+    clearBuffer();
+    oldBuffer_ = buffer_;
+    editId_ = 0;
+    setState(TDataSetState::dsInsert);
+    modified_ = false;
+    try {
+        internalInitNewRecord();
+        if (OnNewRecord)
+            OnNewRecord(this);
+        calculateFields();
+    } catch (...) {
+        setState(TDataSetState::dsBrowse);
+        resync(0, insertReturnIndex_);
+        throw;
+    }
+    fireDataSetChange();
+    if (AfterInsert)
+        AfterInsert(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (isEditing(state_))
+        return;
+    if (ids_.empty()) {
+        Append();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(this);
+    const qint64 id = ids_[std::size_t(current_)];
+    runWithErrorHandler(OnEditError, [&] {
+        internalLockRecord(id);
+        locked_ = true;
+        try {
+            // Edit what is stored now, not what was read earlier.
+            std::vector<QVector<QVariant>> rows;
+            internalReadRecords({id}, rows);
+            if (rows.empty() || rows.front().isEmpty())
+                throw EDatabaseError(QStringLiteral("Record/key deleted."));
+            invalidatePages();
+            int column = 0;
+            for (const auto &field : fields_)
+                if (field->FieldKind() == TFieldKind::fkData)
+                    buffer_[field->Index()] = rows.front().at(column++);
+        } catch (...) {
+            locked_ = false;
+            internalUnlockRecord(id);
+            throw;
+        }
+    });
+    editId_ = id;
+    oldBuffer_ = buffer_;
+    modified_ = false;
+    calculateFields();
+    setState(TDataSetState::dsEdit);
+    notifyDataChanged(nullptr);
+    if (AfterEdit)
+        AfterEdit(this);
+}
+
+void TDataSet::checkRequiredFields()
+{
+    for (const auto &field : fields_)
+        if (field->FieldKind() == TFieldKind::fkData && field->Required() && field->IsNull())
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->DisplayLabel()));
+}
+
+void TDataSet::Post()
+{
+    checkActive();
+    if (!isEditing(state_))
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    UpdateRecord();
+    if (BeforePost)
+        BeforePost(this);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    qint64 id = editId_;
+    bool viewChanged = inserting || filterCallbackActive() || filterExpressionActive();
+    runWithErrorHandler(OnPostError, [&] {
+        checkRequiredFields();
+        QVector<QVariant> values;
+        QVector<QVariant> oldValues;
+        for (const auto &field : fields_) {
+            if (field->FieldKind() != TFieldKind::fkData)
+                continue;
+            values.append(buffer_[field->Index()]);
+            oldValues.append(oldBuffer_.value(field->Index()));
+        }
+        id = internalPost(inserting, editId_, values, oldValues);
+    });
+    if (!viewChanged) {
+        for (const QString &name : internalViewFields()) {
+            const TField *field = FindField(name);
+            if (!field || buffer_[field->Index()] != oldBuffer_.value(field->Index()))
+                viewChanged = true;
+        }
+    }
+    if (locked_) {
+        locked_ = false;
+        try {
+            internalUnlockRecord(editId_);
+        } catch (const EDatabaseError &) {
+            // A lock that cannot be removed now is cleared with the connection.
+        }
+    }
+    modified_ = false;
+    setState(TDataSetState::dsBrowse);
+    if (viewChanged)
+        ids_ = internalRecordIds();
+    invalidatePages();
+    resync(id, inserting ? insertReturnIndex_ : current_);
+    fireDataSetChange();
+    if (AfterPost)
+        AfterPost(this);
+}
+
+void TDataSet::Cancel()
+{
+    checkActive();
+    if (!isEditing(state_))
+        return;
+    if (BeforeCancel)
+        BeforeCancel(this);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    if (locked_) {
+        locked_ = false;
+        try {
+            internalUnlockRecord(editId_);
+        } catch (const EDatabaseError &) {
+        }
+    }
+    modified_ = false;
+    setState(TDataSetState::dsBrowse);
+    resync(inserting ? 0 : editId_, inserting ? insertReturnIndex_ : current_);
+    fireDataSetChange();
+    if (AfterCancel)
+        AfterCancel(this);
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (ids_.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (BeforeDelete)
+        BeforeDelete(this);
+    if (BeforeScroll)
+        BeforeScroll(this);
+    const qint64 id = ids_[std::size_t(current_)];
+    runWithErrorHandler(OnDeleteError, [&] {
+        if (!locked_)
+            internalLockRecord(id);
+        try {
+            internalDelete(id);
+        } catch (...) {
+            if (!locked_)
+                internalUnlockRecord(id);
+            throw;
+        }
+        locked_ = false;
+        internalUnlockRecord(id);
+    });
+    modified_ = false;
+    setState(TDataSetState::dsBrowse);
+    const int position = current_;
+    ids_ = internalRecordIds();
+    invalidatePages();
+    resync(0, position);
+    fireDataSetChange();
+    if (AfterDelete)
+        AfterDelete(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::resync(qint64 preferredId, int fallbackIndex)
+{
+    int index = -1;
+    if (preferredId != 0) {
+        const auto it = std::find(ids_.begin(), ids_.end(), preferredId);
+        if (it != ids_.end())
+            index = int(it - ids_.begin());
+    }
+    if (index < 0 && !ids_.empty())
+        index = std::clamp(fallbackIndex, 0, int(ids_.size()) - 1);
+    current_ = index;
+    bof_ = current_ <= 0;
+    eof_ = ids_.empty();
+    loadCurrent();
+}
+
+// ---------------------------------------------------------------- search
+
+bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options)
+{
+    checkActive();
+    CheckBrowseMode();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != keyValues.size())
+        throw EDatabaseError(QStringLiteral("Locate needs one value per key field"));
+    const std::vector<qint64> matches = internalLocateIds(names, keyValues, options);
+    for (const qint64 id : matches) {
+        const auto it = std::find(ids_.begin(), ids_.end(), id);
+        if (it == ids_.end())
+            continue;
+        const int index = int(it - ids_.begin());
+        if (BeforeScroll)
+            BeforeScroll(this);
+        if (index != current_)
+            scrollTo(index);
+        bof_ = eof_ = false;
+        if (AfterScroll)
+            AfterScroll(this);
+        return true;
+    }
+    return false;
+}
+
+QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValues,
+                          const QString &resultFields)
+{
+    checkActive();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != keyValues.size())
+        throw EDatabaseError(QStringLiteral("Lookup needs one value per key field"));
+    return internalLookup(names, keyValues, 0, resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+}
+
+// ---------------------------------------------------------------- filter
+
+void TDataSet::SetFilter(const QString &expression)
+{
+    if (expression == filter_)
+        return;
+    const QString previous = filter_;
+    filter_ = expression;
+    if (!Active())
+        return;
+    try {
+        internalFilterChanged();
+    } catch (...) {
+        filter_ = previous;
+        throw;
+    }
+    if (filtered_) {
+        CheckBrowseMode();
+        reloadView(true);
+    }
+}
+
+void TDataSet::SetFiltered(bool filtered)
+{
+    if (filtered == filtered_)
+        return;
+    filtered_ = filtered;
+    if (Active()) {
+        CheckBrowseMode();
+        reloadView(true);
+    }
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || current_ < 0 || state_ == TDataSetState::dsInsert)
+        return TBookmark{};
+    return TBookmark{ids_[std::size_t(current_)], true};
+}
+
+bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
+{
+    return Active() && bookmark.assigned &&
+           std::find(ids_.begin(), ids_.end(), bookmark.recordId) != ids_.end();
+}
+
+void TDataSet::GotoBookmark(const TBookmark &bookmark)
+{
+    checkActive();
+    CheckBrowseMode();
+    const auto it = bookmark.assigned ? std::find(ids_.begin(), ids_.end(), bookmark.recordId) : ids_.end();
+    if (it == ids_.end())
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    if (BeforeScroll)
+        BeforeScroll(this);
+    scrollTo(int(it - ids_.begin()));
+    bof_ = eof_ = false;
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+// ---------------------------------------------------------------- controls
+
+void TDataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ > 0)
+        return;
+    if (pendingStateChange_) {
+        pendingStateChange_ = false;
+        notifyStateChanged();
+    }
+    if (pendingDataChange_) {
+        pendingDataChange_ = false;
+        notifyDataChanged(nullptr);
+    }
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    notifyStateChanged();
+}
+
+void TDataSet::notifyStateChanged()
+{
+    if (disableCount_ > 0) {
+        pendingStateChange_ = true;
+        return;
+    }
+    for (TDataSource *source : QList<TDataSource *>(dataSources_))
+        source->stateChanged();
+}
+
+void TDataSet::notifyDataChanged(TField *field)
+{
+    if (dataSources_.isEmpty())
+        return;
+    if (disableCount_ > 0) {
+        pendingDataChange_ = true;
+        return;
+    }
+    for (TDataSource *source : QList<TDataSource *>(dataSources_))
+        source->dataChanged(field);
+}
+
+void TDataSet::fireDataSetChange()
+{
+    notifyDataChanged(nullptr);
+}
+
+void TDataSet::addDataSource(TDataSource *source)
+{
+    if (!dataSources_.contains(source))
+        dataSources_.append(source);
+}
+
+void TDataSet::removeDataSource(TDataSource *source)
+{
+    dataSources_.removeAll(source);
+}
+
+} // namespace kv

@@ -1,0 +1,255 @@
+#pragma once
+
+#include "engine/dataset/TField.h"
+#include "platform/core/Exceptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class TDataSet;
+class TDataSource;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+// What an error handler (OnEditError, OnPostError, OnDeleteError) decides: raise the
+// error (daFail), abort silently (daAbort) or try the action once more (daRetry).
+enum class TDataAction { daFail, daAbort, daRetry };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet *dataSet)>;
+using TDataSetErrorEvent = std::function<void(TDataSet *dataSet, EDatabaseError &error, TDataAction &action)>;
+using TFilterRecordEvent = std::function<void(TDataSet *dataSet, bool &accept)>;
+
+// A remembered record. Returning to it works as long as the record exists and is in
+// the dataset's current view.
+struct TBookmark {
+    qint64 recordId = 0;
+    bool assigned = false;
+    bool operator==(const TBookmark &) const = default;
+};
+
+// A list of records with a current record, navigated and edited through its fields.
+// Records are identified by a stable record id; the list of ids of the current view
+// (order, master link, filter) is loaded at open and after changes, the record values
+// are read in pages. The data itself lives in the subclass (TTable).
+class TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    QString Name() const { return name_; }
+    void SetName(const QString &name) { name_ = name; }
+
+    // --- open / close ---
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+    // Reads the view again from the database (other programs' changes included) and
+    // stays on the current record when it is still there.
+    void Refresh();
+
+    // --- fields ---
+    // Declared fields stay across Close/Open (events and formats set on them stay);
+    // without declared stored fields, every field of the table is created at Open.
+    TField *AddField(const QString &fieldName);
+    void AddFields(const QStringList &fieldNames);
+    TField *AddCalculatedField(const QString &fieldName, TFieldType type, int size = 0);
+    TField *AddLookupField(const QString &fieldName, TFieldType type, int size, TDataSet *lookupDataSet,
+                           const QString &keyFields, const QString &lookupKeyFields,
+                           const QString &lookupResultField);
+    TField *FieldByName(const QString &fieldName) const; // throws "Field 'X' not found"
+    TField *FindField(const QString &fieldName) const;   // nullptr when absent
+    int FieldCount() const { return int(fields_.size()); }
+    TField *Fields(int index) const { return fields_.at(std::size_t(index)).get(); }
+    QStringList FieldNames() const;
+    QVariant FieldValues(const QString &fieldName) const { return FieldByName(fieldName)->Value(); }
+
+    // --- navigation ---
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance); // returns the distance moved
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return recordCount() == 0 && state_ != TDataSetState::dsInsert; }
+    int RecordCount() const;
+    int RecNo() const; // 1-based position of the current record; -1 while inserting or empty
+    void SetRecNo(int recNo);
+
+    // --- editing ---
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+    // Posts a pending change, or cancels an edit without changes.
+    void CheckBrowseMode();
+    // Copies the text of controls into the fields (the data sources' OnUpdateData).
+    void UpdateRecord();
+
+    // --- search ---
+    // Moves to the first record of the view (in its order) whose fields match the
+    // values; keyFields separated by ';'. Returns false and stays when none matches.
+    bool Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options = 0);
+    bool Locate(const QString &keyField, const QVariant &keyValue, TLocateOptions options = 0)
+    {
+        return Locate(keyField, QVariantList{keyValue}, options);
+    }
+    // The resultFields (';'-separated) of the first matching record without moving;
+    // null when none matches; a QVariantList for several result fields.
+    QVariant Lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields);
+
+    // --- filter ---
+    QString Filter() const { return filter_; }
+    // Field comparisons joined with AND / OR / NOT and brackets, e.g.
+    // "(Cultivar = 'O''Hara') AND Hoofdgroep = '3'". Values are always bound as
+    // parameters. Throws EDatabaseError for an expression that cannot be read.
+    void SetFilter(const QString &expression);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool filtered);
+
+    // --- bookmarks ---
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bookmark); // throws "Record not found" when gone
+    bool BookmarkValid(const TBookmark &bookmark) const;
+    void FreeBookmark(TBookmark &bookmark) { bookmark = TBookmark{}; }
+
+    // --- controls ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+    // Shows record recNo (1-based) in the fields while reader runs, without events or
+    // moving the current record; for grids that draw rows other than the current one.
+    void ReadRecordAt(int recNo, const std::function<void()> &reader);
+
+    // --- events (before -> action -> after) ---
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, OnNewRecord, AfterInsert;
+    TDataSetNotifyEvent BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnCalcFields;
+    TFilterRecordEvent OnFilterRecord;
+    TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+
+    // --- engine use (fields, data sources) ---
+    QVariant fieldValue(int index) const;
+    void setFieldValue(TField *field, const QVariant &value); // checks state, fires change events
+    void fieldReadOnlyStore(TField *field, const QVariant &value);
+    void addDataSource(TDataSource *source);
+    void removeDataSource(TDataSource *source);
+
+protected:
+    // The data side, implemented by TTable.
+    struct StoredField {
+        QString name;
+        TFieldType type;
+        int size;
+        bool required;
+    };
+    virtual QList<StoredField> internalStoredFields() = 0; // all fields of the table
+    virtual void internalOpen() = 0;
+    virtual void internalClose() = 0;
+    // Ids of the records of the current view (master link, filter expression and
+    // OnFilterRecord through acceptRow) in index order.
+    virtual std::vector<qint64> internalRecordIds() = 0;
+    // Reads the stored fields (in order of storedIndexes) of the records.
+    virtual void internalReadRecords(const std::vector<qint64> &ids,
+                                     std::vector<QVector<QVariant>> &rows) = 0;
+    virtual void internalLockRecord(qint64 id) = 0;
+    virtual void internalUnlockRecord(qint64 id) = 0;
+    // Writes the record; returns its id (new for an insert). Throws EDatabaseError.
+    virtual qint64 internalPost(bool inserting, qint64 id, const QVector<QVariant> &values,
+                                const QVector<QVariant> &oldValues) = 0;
+    virtual void internalDelete(qint64 id) = 0;
+    virtual void internalInitNewRecord() {}
+    virtual QVariant internalLookup(const QStringList &keyFields, const QVariantList &values,
+                                    TLocateOptions options, const QStringList &resultFields) = 0;
+    virtual std::vector<qint64> internalLocateIds(const QStringList &keyFields, const QVariantList &values,
+                                                  TLocateOptions options) = 0;
+    // The filter expression changed: check it (throw EDatabaseError when it cannot be read).
+    virtual void internalFilterChanged() {}
+    // Fields whose change moves a record in or out of the view or changes its place.
+    virtual QStringList internalViewFields() const { return {}; }
+
+    // Helpers for subclasses.
+    std::vector<TField *> storedFields() const; // data fields in buffer order
+    bool filterExpressionActive() const { return filtered_ && !filter_.trimmed().isEmpty(); }
+    bool filterCallbackActive() const { return filtered_ && bool(OnFilterRecord); }
+    // Runs OnFilterRecord on a row given in stored-field order.
+    bool acceptRow(const QVector<QVariant> &row);
+    // The view changed (master record, filter): reload, go to first record.
+    void reloadView(bool keepPosition);
+    // Drops cached record values (after writes by this dataset).
+    void invalidatePages();
+    void notifyDataChanged(TField *field);
+    void notifyStateChanged();
+    void checkActive() const;
+
+private:
+    friend class TField;
+    void setState(TDataSetState state);
+    void loadCurrent();
+    void clearBuffer();
+    void calculateFields();
+    void scrollTo(int index);
+    void resync(qint64 preferredId, int fallbackIndex);
+    void fireDataSetChange();
+    void runWithErrorHandler(const TDataSetErrorEvent &handler, const std::function<void()> &action);
+    void beginInsert(bool append);
+    void checkRequiredFields();
+    void bindFields();
+    int recordCount() const { return int(ids_.size()); }
+    const QVector<QVariant> &rowAt(int index);
+
+    QString name_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    bool dynamicFields_ = false;
+    std::vector<qint64> ids_;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    QVector<QVariant> buffer_;
+    QVector<QVariant> oldBuffer_;
+    qint64 editId_ = 0;
+    int insertReturnIndex_ = -1;
+    bool modified_ = false;
+    bool locked_ = false;
+    QString filter_;
+    bool filtered_ = false;
+    int disableCount_ = 0;
+    bool pendingDataChange_ = false;
+    bool pendingStateChange_ = false;
+    bool calculating_ = false;
+    bool hasComputedFields_ = false;
+    QList<TDataSource *> dataSources_;
+
+    struct Page {
+        int first = -1;
+        std::vector<QVector<QVariant>> rows;
+    };
+    static constexpr int PageSize = 512;
+    Page pages_[2];
+    int nextPageSlot_ = 0;
+};
+
+} // namespace kv

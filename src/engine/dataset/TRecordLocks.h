@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+class TDatabase;
+
+// Record locks shared by every program that uses a database folder: a lock table in
+// the database file names the table, record, user, host and process. Locks of this
+// program are released on Post/Cancel/Close and when the database closes; a lock left
+// by a program on this host that no longer runs is cleared.
+class TRecordLocks {
+public:
+    explicit TRecordLocks(TDatabase &database);
+
+    // Throws EDatabaseError "Record locked by another user.\r\nTable: T\r\nUser: NAME".
+    void lock(const QString &tableName, qint64 recordId);
+    void unlock(const QString &tableName, qint64 recordId);
+    // Removes every lock of this process (program end, database close).
+    void unlockAll();
+    // Removes locks of processes on this host that no longer run.
+    void clearStaleLocks();
+    // The lock holder's user name, or empty when the record is free.
+    QString lockedBy(const QString &tableName, qint64 recordId);
+
+    static void ensureLockTable(TDatabase &database);
+
+private:
+    bool ownerAlive(const QString &host, qint64 pid, qint64 started) const;
+    TDatabase &database_;
+};
+
+} // namespace kv

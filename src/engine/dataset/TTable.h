@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/dataset/TDataSet.h"
+#include "engine/schema/TTableDef.h"
+
+#include <memory>
+
+namespace kv {
+
+class TDatabase;
+class TDataLink;
+class TDataSource;
+class SqlStatement;
+
+// A dataset over one stored table of a database.
+//   tbCdata->SetDatabaseName("KELVA"); tbCdata->SetTableName("Cdata.DB");
+//   tbCdata->SetIndexFieldNames("Cultivar;Source"); tbCdata->Open();
+// A detail follows its master: SetMasterSource(dsCdata) + SetMasterFields("Cultivar;Source")
+// shows the records whose first index fields equal the master's current record.
+class TTable : public TDataSet {
+public:
+    TTable();
+    ~TTable() override;
+
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString &name);
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString &name);
+    // Order of the records, field names separated by ';' (empty: the primary key).
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString &fieldNames);
+    TDataSource *MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource *source);
+    // Fields of the master that the first index fields of this table link to.
+    QString MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString &fieldNames);
+
+    // The open database this table uses (found by DatabaseName, opened on first use).
+    TDatabase &Database() const;
+    const TTableDef &Definition() const { return definition_; }
+    bool Exists() const;
+    void CreateTable(const TTableDef &definition);
+    void DeleteTable();
+    // Every post is committed at once; kept for callers that want to say so.
+    void FlushBuffers() {}
+
+protected:
+    QList<StoredField> internalStoredFields() override;
+    void internalOpen() override;
+    void internalClose() override;
+    std::vector<qint64> internalRecordIds() override;
+    void internalReadRecords(const std::vector<qint64> &ids, std::vector<QVector<QVariant>> &rows) override;
+    void internalLockRecord(qint64 id) override;
+    void internalUnlockRecord(qint64 id) override;
+    qint64 internalPost(bool inserting, qint64 id, const QVector<QVariant> &values,
+                        const QVector<QVariant> &oldValues) override;
+    void internalDelete(qint64 id) override;
+    void internalInitNewRecord() override;
+    QVariant internalLookup(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
+                            const QStringList &resultFields) override;
+    std::vector<qint64> internalLocateIds(const QStringList &keyFields, const QVariantList &values,
+                                          TLocateOptions options) override;
+    void internalFilterChanged() override;
+    QStringList internalViewFields() const override;
+
+private:
+    class MasterLink;
+    friend class MasterLink;
+    struct Shared;
+    void masterChanged();
+    void releaseDatabase();
+    QString viewWhere(QVariantList &params) const;
+    QString matchWhere(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
+                       QVariantList &params) const;
+    QString fieldCondition(const TFieldDef &field, const QVariant &value, TLocateOptions options,
+                           QVariantList &params) const;
+    QVariant sqlValue(const TFieldDef &field, const QVariant &value, bool keyField) const;
+    QString orderBy() const;
+    QStringList indexFields() const;
+    QStringList linkFields() const;
+    void checkInactive() const;
+    void prepareReads();
+    void readRow(SqlStatement &statement, QVector<QVariant> &row) const;
+
+    QString databaseName_;
+    QString tableName_;
+    QString indexFieldNames_;
+    QString masterFields_;
+    TDataSource *masterSource_ = nullptr;
+    std::unique_ptr<MasterLink> masterLink_;
+    TTableDef definition_;
+    TDatabase *database_ = nullptr;
+    std::unique_ptr<Shared> shared_;
+    QString selectColumns_;
+    std::vector<TFieldType> storedTypes_;
+    std::unique_ptr<SqlStatement> readStatement_;
+    std::unique_ptr<SqlStatement> singleStatement_;
+};
+
+} // namespace kv

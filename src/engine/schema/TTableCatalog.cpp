@@ -1,0 +1,516 @@
+#include "engine/schema/TTableCatalog.h"
+
+#include "engine/database/TDatabase.h"
+#include "engine/sql/SqlErrors.h"
+#include "engine/sql/SqlStatement.h"
+#include "platform/core/Exceptions.h"
+
+#include <QLocale>
+
+#include <sqlite3.h>
+
+namespace kv {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return SqlStatement::quoteIdentifier(name);
+}
+
+QString sqlLiteral(const TFieldDef &field, const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (isTextType(field.type)) {
+        QString text = value.toString();
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    if (field.type == TFieldType::ftBoolean)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return QLocale::c().toString(value.toDouble(), 'g', 17);
+}
+
+sqlite3 *handleOf(TDatabase &database)
+{
+    if (!database.connected())
+        database.open();
+    return database.handle();
+}
+
+QString ruleTriggerPrefix()
+{
+    return QStringLiteral("kv_rule:");
+}
+
+void dropRuleTriggers(sqlite3 *db)
+{
+    SqlStatement list(
+        db,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'kv_rule:%'"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    for (const QString &name : names)
+        SqlStatement::execute(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(name)));
+}
+
+bool storageExists(sqlite3 *db, const QString &name)
+{
+    return SqlStatement::scalar(
+               db,
+               QStringLiteral(
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+               {name})
+               .toInt() > 0;
+}
+
+// The master rules as triggers: a key change or delete of a master with details fails
+// with the engine's "Master has detail records" message.
+void installRuleTriggers(sqlite3 *db)
+{
+    dropRuleTriggers(db);
+    SqlStatement rules(
+        db, QStringLiteral(
+                "SELECT master_table, detail_table, master_fields, detail_fields FROM kv_master_rules"));
+    int number = 0;
+    while (rules.step()) {
+        const QString master = rules.text(0);
+        const QString detail = rules.text(1);
+        const QStringList masterFields = rules.text(2).split(QLatin1Char(';'));
+        const QStringList detailFields = rules.text(3).split(QLatin1Char(';'));
+        if (!storageExists(db, master) || !storageExists(db, detail) ||
+            masterFields.size() != detailFields.size())
+            continue;
+        QStringList match;
+        QStringList changed;
+        QStringList columns;
+        for (int i = 0; i < masterFields.size(); ++i) {
+            match.append(QStringLiteral("d.%1 IS OLD.%2").arg(q(detailFields.at(i)), q(masterFields.at(i))));
+            changed.append(QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(q(masterFields.at(i))));
+            columns.append(q(masterFields.at(i)));
+        }
+        QString message = SqlErrors::MasterRuleMessage;
+        message.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString exists = QStringLiteral("EXISTS (SELECT 1 FROM %1 AS d WHERE %2)")
+                                   .arg(q(detail), match.join(QLatin1String(" AND ")));
+        ++number;
+        SqlStatement::execute(db,
+                              QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 "
+                                             "BEGIN SELECT RAISE(ABORT, '%6'); END")
+                                  .arg(q(ruleTriggerPrefix() + QStringLiteral("update:%1").arg(number)),
+                                       columns.join(QLatin1String(", ")), q(master),
+                                       changed.join(QLatin1String(" OR ")), exists, message));
+        SqlStatement::execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 "
+                                                 "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                                      .arg(q(ruleTriggerPrefix() + QStringLiteral("delete:%1").arg(number)),
+                                           q(master), exists, message));
+    }
+}
+
+QString createTableSql(const QString &storage, const TTableDef &definition)
+{
+    QStringList parts;
+    for (int i = 0; i < definition.fields.size(); ++i) {
+        const TFieldDef &field = definition.fields.at(i);
+        const bool keyText = i < definition.primaryKeyCount && isTextType(field.type);
+        QString column = q(field.name) + QLatin1Char(' ') + sqliteColumnType(field.type);
+        if (keyText)
+            column += QStringLiteral(" NOT NULL DEFAULT ''");
+        else if (!field.defaultValue.isNull())
+            column += QStringLiteral(" DEFAULT ") + sqlLiteral(field, field.defaultValue);
+        parts.append(column);
+    }
+    for (const TFieldDef &field : definition.fields) {
+        if (field.minValue)
+            parts.append(QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR %2 >= %3)")
+                             .arg(q(SqlErrors::minimumCheckName(field.name)), q(field.name),
+                                  QLocale::c().toString(*field.minValue, 'g', 17)));
+        if (field.required)
+            parts.append(QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NOT NULL AND %2 <> '')")
+                             .arg(q(QStringLiteral("required:") + field.name), q(field.name)));
+    }
+    if (definition.primaryKeyCount > 0) {
+        QStringList key;
+        for (int i = 0; i < definition.primaryKeyCount; ++i)
+            key.append(q(definition.fields.at(i).name));
+        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1String(", "))));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(q(storage), parts.join(QLatin1String(", ")));
+}
+
+void writeDefinition(sqlite3 *db, const TTableDef &definition)
+{
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_tables WHERE table_name = ?"),
+                          {definition.tableName});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_fields WHERE table_name = ?"),
+                          {definition.tableName});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_master_rules WHERE master_table = ?"),
+                          {definition.tableName});
+    SqlStatement::execute(
+        db,
+        QStringLiteral("INSERT INTO kv_tables (table_name, primary_key_count, language_driver) "
+                       "VALUES (?, ?, ?)"),
+        {definition.tableName, definition.primaryKeyCount, definition.languageDriver});
+    SqlStatement insertField(
+        db, QStringLiteral("INSERT INTO kv_fields (table_name, position, name, type, size, "
+                           "required, min_value, default_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < definition.fields.size(); ++i) {
+        const TFieldDef &field = definition.fields.at(i);
+        insertField.reset();
+        insertField
+            .bindAll({definition.tableName, i, field.name, fieldTypeName(field.type), field.size,
+                      field.required ? 1 : 0, field.minValue ? QVariant(*field.minValue) : QVariant(),
+                      field.defaultValue})
+            .exec();
+    }
+    for (const TMasterRule &rule : definition.masterRules)
+        SqlStatement::execute(
+            db,
+            QStringLiteral("INSERT INTO kv_master_rules (master_table, detail_table, master_fields, "
+                           "detail_fields) VALUES (?, ?, ?, ?)"),
+            {definition.tableName, rule.detailTable, rule.masterFields.join(QLatin1Char(';')),
+             rule.detailFields.join(QLatin1Char(';'))});
+}
+
+void checkDefinition(const TTableDef &definition)
+{
+    if (definition.tableName.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Table name missing"));
+    if (definition.tableName.startsWith(QLatin1String("kv_"), Qt::CaseInsensitive) ||
+        definition.tableName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(definition.tableName));
+    if (definition.fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table %1 has no fields").arg(definition.tableName));
+    if (definition.primaryKeyCount > definition.fields.size())
+        throw EDatabaseError(QStringLiteral("Cannot specify more fields in an index than existing fields"));
+    for (int i = 0; i < definition.fields.size(); ++i) {
+        const TFieldDef &field = definition.fields.at(i);
+        if (field.name.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("Field name missing in table %1").arg(definition.tableName));
+        if (definition.fieldPosition(field.name) != i)
+            throw EDatabaseError(QStringLiteral("Duplicate field name '%1' in table %2")
+                                     .arg(field.name, definition.tableName));
+        if (field.type == TFieldType::ftString && (field.size < 1 || field.size > 255))
+            throw EDatabaseError(QStringLiteral("Invalid field size for field '%1'").arg(field.name));
+    }
+}
+
+} // namespace
+
+TTableCatalog::TTableCatalog(TDatabase &database) : database_(database)
+{
+    ensureCatalog(database);
+}
+
+void TTableCatalog::ensureCatalog(TDatabase &database)
+{
+    sqlite3 *db = handleOf(database);
+    if (SqlStatement::scalar(db,
+                             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'kv_tables'"))
+            .toInt() > 0)
+        return;
+    SqlTransaction transaction(db);
+    SqlStatement::execute(
+        db,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_tables (table_name TEXT PRIMARY KEY COLLATE NOCASE, "
+                       "primary_key_count INTEGER NOT NULL DEFAULT 0, language_driver TEXT)"));
+    SqlStatement::execute(
+        db, QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS kv_fields (table_name TEXT COLLATE NOCASE, position INTEGER, "
+                "name TEXT, type TEXT, size INTEGER, required INTEGER, min_value REAL, "
+                "default_value, PRIMARY KEY (table_name, position))"));
+    SqlStatement::execute(
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_master_rules (master_table TEXT COLLATE NOCASE, "
+                           "detail_table TEXT COLLATE NOCASE, master_fields TEXT, detail_fields TEXT)"));
+    SqlStatement::execute(
+        db,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_indexes (table_name TEXT COLLATE NOCASE, "
+                       "index_name TEXT COLLATE NOCASE, fields TEXT, PRIMARY KEY (table_name, index_name))"));
+    transaction.commit();
+}
+
+QString TTableCatalog::storageName(const QString &tableName)
+{
+    return tableName;
+}
+
+bool TTableCatalog::tableExists(const QString &tableName) const
+{
+    sqlite3 *db = handleOf(database_);
+    return storageExists(db, storageName(tableName)) &&
+           !tableName.startsWith(QLatin1String("kv_"), Qt::CaseInsensitive);
+}
+
+QStringList TTableCatalog::tableNames() const
+{
+    sqlite3 *db = handleOf(database_);
+    SqlStatement list(
+        db, QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'kv\\_%' ESCAPE '\\' "
+                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+TTableDef TTableCatalog::definition(const QString &tableName) const
+{
+    sqlite3 *db = handleOf(database_);
+    if (!tableExists(tableName))
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
+    TTableDef definition;
+    SqlStatement table(
+        db, QStringLiteral(
+                "SELECT table_name, primary_key_count, language_driver FROM kv_tables WHERE table_name = ?"));
+    table.bind(1, tableName);
+    if (table.step()) {
+        definition.tableName = table.text(0);
+        definition.primaryKeyCount = int(table.int64(1));
+        definition.languageDriver = table.text(2);
+        SqlStatement fields(
+            db, QStringLiteral("SELECT name, type, size, required, min_value, default_value FROM kv_fields "
+                               "WHERE table_name = ? ORDER BY position"));
+        fields.bind(1, tableName);
+        while (fields.step()) {
+            TFieldDef field;
+            field.name = fields.text(0);
+            if (!fieldTypeFromName(fields.text(1), field.type))
+                throw EDatabaseError(QStringLiteral("Corrupt table definition of %1: field type %2")
+                                         .arg(tableName, fields.text(1)));
+            field.size = int(fields.int64(2));
+            field.required = fields.int64(3) != 0;
+            if (!fields.isNull(4))
+                field.minValue = fields.value(4).toDouble();
+            field.defaultValue = fields.value(5);
+            definition.fields.append(field);
+        }
+    } else {
+        // A table made outside the program: its columns as SQLite knows them.
+        definition.tableName =
+            SqlStatement::scalar(
+                db,
+                QStringLiteral(
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                {tableName})
+                .toString();
+        SqlStatement columns(db,
+                             QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"));
+        columns.bind(1, definition.tableName);
+        while (columns.step()) {
+            TFieldDef field;
+            field.name = columns.text(0);
+            const QString declared = columns.text(1).section(QLatin1Char('('), 0, 0);
+            if (!fieldTypeFromName(declared, field.type))
+                field.type =
+                    declared.contains(QLatin1String("INT"), Qt::CaseInsensitive)    ? TFieldType::ftInteger
+                    : declared.contains(QLatin1String("REAL"), Qt::CaseInsensitive) ? TFieldType::ftFloat
+                                                                                    : TFieldType::ftMemo;
+            if (field.type == TFieldType::ftString) {
+                const QString size =
+                    columns.text(1).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+                field.size = size.toInt() > 0 ? size.toInt() : 255;
+            }
+            if (columns.int64(2) > 0)
+                ++definition.primaryKeyCount;
+            definition.fields.append(field);
+        }
+    }
+    SqlStatement rules(
+        db,
+        QStringLiteral(
+            "SELECT detail_table, master_fields, detail_fields FROM kv_master_rules WHERE master_table = ?"));
+    rules.bind(1, tableName);
+    while (rules.step())
+        definition.masterRules.append(TMasterRule{rules.text(0), rules.text(1).split(QLatin1Char(';')),
+                                                  rules.text(2).split(QLatin1Char(';'))});
+    return definition;
+}
+
+void TTableCatalog::createTable(const TTableDef &definition)
+{
+    checkDefinition(definition);
+    sqlite3 *db = handleOf(database_);
+    if (tableExists(definition.tableName))
+        throw EDatabaseError(QStringLiteral("Table already exists: %1").arg(definition.tableName));
+    SqlTransaction transaction(db);
+    SqlStatement::execute(db, createTableSql(storageName(definition.tableName), definition));
+    writeDefinition(db, definition);
+    installRuleTriggers(db);
+    transaction.commit();
+}
+
+void TTableCatalog::deleteTable(const QString &tableName)
+{
+    sqlite3 *db = handleOf(database_);
+    if (!tableExists(tableName))
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
+    SqlTransaction transaction(db);
+    dropRuleTriggers(db);
+    SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storageName(tableName))));
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_tables WHERE table_name = ?"), {tableName});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_fields WHERE table_name = ?"), {tableName});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_indexes WHERE table_name = ?"), {tableName});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_master_rules WHERE master_table = ?"),
+                          {tableName});
+    if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'kv_locks'"))
+            .toInt() > 0)
+        SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ?"), {tableName});
+    installRuleTriggers(db);
+    transaction.commit();
+}
+
+qint64 TTableCatalog::recordCount(const QString &tableName) const
+{
+    sqlite3 *db = handleOf(database_);
+    if (!tableExists(tableName))
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
+    return SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(q(storageName(tableName))))
+        .toLongLong();
+}
+
+QStringList TTableCatalog::indexNames(const QString &tableName) const
+{
+    sqlite3 *db = handleOf(database_);
+    SqlStatement list(
+        db, QStringLiteral("SELECT index_name FROM kv_indexes WHERE table_name = ? ORDER BY index_name"));
+    list.bind(1, tableName);
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+void TTableCatalog::addIndex(const QString &tableName, const QString &indexName, const QStringList &fields)
+{
+    sqlite3 *db = handleOf(database_);
+    const TTableDef table = definition(tableName);
+    QStringList columns;
+    for (const QString &field : fields) {
+        const TFieldDef *def = table.findField(field);
+        if (!def)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+        columns.append(q(def->name));
+    }
+    SqlTransaction transaction(db);
+    SqlStatement::execute(
+        db, QStringLiteral("INSERT INTO kv_indexes (table_name, index_name, fields) VALUES (?, ?, ?)"),
+        {table.tableName, indexName, fields.join(QLatin1Char(';'))});
+    SqlStatement::execute(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                  .arg(q(QStringLiteral("kv_index:%1:%2").arg(table.tableName, indexName)),
+                                       q(storageName(table.tableName)), columns.join(QLatin1String(", "))));
+    transaction.commit();
+}
+
+void TTableCatalog::deleteIndex(const QString &tableName, const QString &indexName)
+{
+    sqlite3 *db = handleOf(database_);
+    const TTableDef table = definition(tableName);
+    SqlTransaction transaction(db);
+    SqlStatement::execute(db,
+                          QStringLiteral("DELETE FROM kv_indexes WHERE table_name = ? AND index_name = ?"),
+                          {table.tableName, indexName});
+    SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1")
+                                  .arg(q(QStringLiteral("kv_index:%1:%2").arg(table.tableName, indexName))));
+    transaction.commit();
+}
+
+void TTableCatalog::rebuildTable(const TTableDef &newDefinition, const QStringList &newFieldSource)
+{
+    checkDefinition(newDefinition);
+    sqlite3 *db = handleOf(database_);
+    const TTableDef old = definition(newDefinition.tableName);
+    const QString storage = storageName(old.tableName);
+    const QString scratch = QStringLiteral("kv_rebuild");
+
+    SqlTransaction transaction(db);
+    dropRuleTriggers(db);
+    SqlStatement::execute(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(scratch)));
+    SqlStatement::execute(db, createTableSql(scratch, newDefinition));
+    QStringList targets{QStringLiteral("rowid")};
+    QStringList sources{QStringLiteral("rowid")};
+    for (int i = 0; i < newDefinition.fields.size(); ++i) {
+        const TFieldDef &field = newDefinition.fields.at(i);
+        const QString source = newFieldSource.value(i);
+        const bool keyText = i < newDefinition.primaryKeyCount && isTextType(field.type);
+        if (source.isEmpty()) {
+            if (keyText || !field.defaultValue.isNull())
+                continue; // the column default fills it
+            continue;
+        }
+        const TFieldDef *from = old.findField(source);
+        if (!from)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
+        targets.append(q(field.name));
+        sources.append(keyText ? QStringLiteral("ifnull(%1, '')").arg(q(from->name)) : q(from->name));
+    }
+    SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                                  .arg(q(scratch), targets.join(QLatin1String(", ")),
+                                       sources.join(QLatin1String(", ")), q(storage)));
+    SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storage)));
+    SqlStatement::execute(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(scratch), q(storage)));
+
+    // Field renames carry over to indexes and master rules; indexes on dropped fields go.
+    auto renamed = [&](const QString &oldName) -> QString {
+        for (int i = 0; i < newDefinition.fields.size(); ++i)
+            if (newFieldSource.value(i).compare(oldName, Qt::CaseInsensitive) == 0)
+                return newDefinition.fields.at(i).name;
+        return QString();
+    };
+    SqlStatement indexes(db,
+                         QStringLiteral("SELECT index_name, fields FROM kv_indexes WHERE table_name = ?"));
+    indexes.bind(1, old.tableName);
+    QList<QPair<QString, QStringList>> keep;
+    while (indexes.step()) {
+        QStringList fields;
+        bool complete = true;
+        for (const QString &field : indexes.text(1).split(QLatin1Char(';'))) {
+            const QString now = renamed(field);
+            complete = complete && !now.isEmpty();
+            fields.append(now);
+        }
+        if (complete)
+            keep.append({indexes.text(0), fields});
+    }
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_indexes WHERE table_name = ?"), {old.tableName});
+    for (const auto &[name, fields] : keep) {
+        QStringList columns;
+        for (const QString &field : fields)
+            columns.append(q(field));
+        SqlStatement::execute(
+            db, QStringLiteral("INSERT INTO kv_indexes (table_name, index_name, fields) VALUES (?, ?, ?)"),
+            {old.tableName, name, fields.join(QLatin1Char(';'))});
+        SqlStatement::execute(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                      .arg(q(QStringLiteral("kv_index:%1:%2").arg(old.tableName, name)),
+                                           q(storage), columns.join(QLatin1String(", "))));
+    }
+    TTableDef stored = newDefinition;
+    stored.tableName = old.tableName;
+    for (TMasterRule &rule : stored.masterRules)
+        for (QString &field : rule.masterFields)
+            if (const QString now = renamed(field); !now.isEmpty())
+                field = now;
+    writeDefinition(db, stored);
+    // Rules of other masters that name this table as detail follow renames too.
+    SqlStatement details(
+        db, QStringLiteral("SELECT rowid, detail_fields FROM kv_master_rules WHERE detail_table = ?"));
+    details.bind(1, old.tableName);
+    QList<QPair<qint64, QString>> updates;
+    while (details.step()) {
+        QStringList fields = details.text(1).split(QLatin1Char(';'));
+        for (QString &field : fields)
+            if (const QString now = renamed(field); !now.isEmpty())
+                field = now;
+        updates.append({details.int64(0), fields.join(QLatin1Char(';'))});
+    }
+    for (const auto &[rowid, fields] : updates)
+        SqlStatement::execute(db,
+                              QStringLiteral("UPDATE kv_master_rules SET detail_fields = ? WHERE rowid = ?"),
+                              {fields, rowid});
+    installRuleTriggers(db);
+    transaction.commit();
+}
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/schema/TTableDef.h"
+
+#include <QStringList>
+
+namespace kv {
+
+class TDatabase;
+
+// The tables of one database and their definitions. Definitions are kept in the
+// catalogue tables of the database file next to the data, so types, sizes, minimum
+// checks, defaults, language driver and master rules survive every run.
+class TTableCatalog {
+public:
+    explicit TTableCatalog(TDatabase &database);
+
+    bool tableExists(const QString &tableName) const;
+    QStringList tableNames() const;
+    // The stored definition; throws EDatabaseError "Table does not exist: NAME".
+    TTableDef definition(const QString &tableName) const;
+    // Creates the table (one transaction); throws when it already exists.
+    void createTable(const TTableDef &definition);
+    // Removes table, definition, indexes and its record locks.
+    void deleteTable(const QString &tableName);
+    qint64 recordCount(const QString &tableName) const;
+
+    // Secondary indexes (names as created), for upgrades that remove old ones.
+    QStringList indexNames(const QString &tableName) const;
+    void addIndex(const QString &tableName, const QString &indexName, const QStringList &fields);
+    void deleteIndex(const QString &tableName, const QString &indexName);
+
+    // Rewrites the table under a new definition in one transaction. newFieldSource[i]
+    // names the old field whose values the new field i takes over (empty: none, the
+    // field starts empty or with its default). Record identities are kept, so
+    // bookmarks and locks stay valid. Used by TRestructure.
+    void rebuildTable(const TTableDef &newDefinition, const QStringList &newFieldSource);
+
+    // The catalogue tables are created on first use.
+    static void ensureCatalog(TDatabase &database);
+    // Name of the SQLite table that holds the records of a table.
+    static QString storageName(const QString &tableName);
+
+private:
+    TDatabase &database_;
+};
+
+} // namespace kv

@@ -1,0 +1,52 @@
+#include "engine/sql/SqlErrors.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <sqlite3.h>
+
+namespace kv {
+
+void SqlErrors::raise(sqlite3 *db, int rc)
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    raise(extended, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+void SqlErrors::raise(int extendedCode, const QString &sqliteMessage)
+{
+    throw EDatabaseError(translate(extendedCode, sqliteMessage));
+}
+
+QString SqlErrors::translate(int extendedCode, const QString &sqliteMessage)
+{
+    switch (extendedCode) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return QStringLiteral("Key violation.");
+    case SQLITE_CONSTRAINT_CHECK: {
+        const qsizetype at = sqliteMessage.indexOf(QLatin1String("min:"));
+        const QString field = at >= 0 ? sqliteMessage.mid(at + 4) : QString();
+        return field.isEmpty() ? QStringLiteral("Minimum validity check failed.")
+                               : QStringLiteral("Minimum validity check failed.\r\nField: %1").arg(field);
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        const qsizetype dot = sqliteMessage.lastIndexOf(QLatin1Char('.'));
+        return QStringLiteral("Field value required.\r\nField: %1").arg(sqliteMessage.mid(dot + 1));
+    }
+    case SQLITE_CONSTRAINT_TRIGGER:
+        return sqliteMessage;
+    case SQLITE_BUSY:
+    case SQLITE_BUSY_SNAPSHOT:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("Corrupt table/index header: %1").arg(sqliteMessage);
+    default:
+        if (sqliteMessage.startsWith(QLatin1String("Master has det")))
+            return sqliteMessage;
+        return sqliteMessage;
+    }
+}
+
+} // namespace kv

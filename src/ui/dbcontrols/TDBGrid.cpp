@@ -1,0 +1,160 @@
+#include "ui/dbcontrols/TDBGrid.h"
+
+#include "engine/dataset/TDataSet.h"
+#include "ui/dbcontrols/DBControlSupport.h"
+#include "ui/dbcontrols/TDBGridDelegate.h"
+#include "ui/dbcontrols/TDataSetTableModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace kv {
+
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(new TDataSetTableModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new TDBGridDelegate(model_, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setAlternatingRowColors(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setMinimumWidth(14);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    connect(model_, &TDataSetTableModel::currentRowChanged, this, &TDBGrid::followCurrentRecord);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        followCurrentRecord(model_->currentRow());
+    });
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSource *TDBGrid::DataSource() const
+{
+    return model_->DataSource();
+}
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    model_->SetDataSource(source);
+}
+
+TDataSet *TDBGrid::DataSet() const
+{
+    return model_->DataSet();
+}
+
+QList<TDBGridColumn> TDBGrid::Columns() const
+{
+    return model_->Columns();
+}
+
+void TDBGrid::SetColumns(const QList<TDBGridColumn> &columns)
+{
+    model_->SetColumns(columns);
+}
+
+void TDBGrid::SetColumnVisible(const QString &fieldName, bool visible)
+{
+    QList<TDBGridColumn> columns = model_->Columns();
+    for (TDBGridColumn &column : columns)
+        if (column.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            column.visible = visible;
+    model_->SetColumns(columns);
+}
+
+bool TDBGrid::ReadOnly() const
+{
+    return model_->ReadOnly();
+}
+
+void TDBGrid::SetReadOnly(bool readOnly)
+{
+    model_->SetReadOnly(readOnly);
+}
+
+void TDBGrid::SetRowSelect(bool on)
+{
+    rowSelect_ = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    followCurrentRecord(model_->currentRow());
+}
+
+bool TDBGrid::Titles() const
+{
+    return horizontalHeader()->isVisible();
+}
+
+void TDBGrid::SetTitles(bool on)
+{
+    horizontalHeader()->setVisible(on);
+}
+
+bool TDBGrid::Indicator() const
+{
+    return verticalHeader()->isVisible();
+}
+
+void TDBGrid::SetIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+}
+
+void TDBGrid::applyColumnWidths()
+{
+    const QList<TDBGridColumn> columns = model_->shownColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, columns.at(i).width);
+}
+
+void TDBGrid::followCurrentRecord(int row)
+{
+    if (following_)
+        return;
+    following_ = true;
+    if (row < 0 || model_->columnCount() == 0) {
+        selectionModel()->clearSelection();
+    } else {
+        const int column = std::max(0, currentIndex().column());
+        const QModelIndex target = model_->index(row, std::min(column, model_->columnCount() - 1));
+        const auto flags = QItemSelectionModel::ClearAndSelect |
+                           (rowSelect_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(target, flags);
+        scrollTo(target);
+    }
+    following_ = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() || current.row() == model_->currentRow())
+        return;
+    TDataSet *dataSet = model_->DataSet();
+    if (!dataSet)
+        return;
+    const int target = current.row();
+    // Moving to another row writes a pending change first; when that fails the grid
+    // stays on the record being edited.
+    const bool moved = DBControlSupport::runAction([&] {
+        if (target < dataSet->RecordCount())
+            dataSet->SetRecNo(target + 1);
+    });
+    if (!moved || current.row() != model_->currentRow())
+        followCurrentRecord(model_->currentRow());
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (OnKeyDown && OnKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace kv
