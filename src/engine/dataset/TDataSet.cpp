@@ -287,7 +287,7 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     checkActive();
     if (!isEditing(state_))
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    if (field->ReadOnly() || field->FieldKind() == TFieldKind::fkLookup)
+    if (field->ReadOnly() || field->FieldKind() != TFieldKind::fkData)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayLabel()));
     const QVariant checked = field->checkedValue(value);
     const QVariant previous = buffer_[field->Index()];

@@ -1,0 +1,58 @@
+// kelvadorn-cli gen-db --db FOLDER --cultivars N: a generated database for load tests.
+#include "app/cli/CliRegistry.h"
+#include "domain/cultivardb/GeneratedDatabase.h"
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kelvadorn-cli gen-db --db FOLDER --cultivars N [--seed S]\n");
+    return 2;
+}
+
+int run(const QStringList &args)
+{
+    QString folder;
+    int cultivars = -1;
+    quint32 seed = 4018;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size())
+            folder = args.at(++i);
+        else if (args.at(i) == QLatin1String("--cultivars") && i + 1 < args.size())
+            cultivars = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args.at(++i).toUInt(&ok);
+        else
+            return usage();
+        if (!ok)
+            return usage();
+    }
+    if (folder.isEmpty() || cultivars < 0)
+        return usage();
+    const QString path = QDir(folder).absolutePath();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (!QDir().mkpath(path))
+            throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
+        const auto counts = kv::GeneratedDatabase::Create(path, cultivars, seed);
+        std::printf("%d cultivars, %d sizes, %d standard harvest records in %s (%.1f s)\n", counts.cultivars,
+                    counts.sizes, counts.harvestRecords, qPrintable(path), timer.elapsed() / 1000.0);
+    } catch (const kv::Exception &error) {
+        std::fprintf(stderr, "kelvadorn-cli gen-db: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}
+
+const kv::cli::Registration registration(QStringLiteral("gen-db"),
+                                         QStringLiteral("--db FOLDER --cultivars N: generate a large test database"),
+                                         run);
+
+} // namespace

@@ -1,0 +1,48 @@
+// kelvadorn-cli sample-db --db FOLDER: a new database folder with the demonstration data.
+#include "app/cli/CliRegistry.h"
+#include "domain/cultivardb/SampleDatabase.h"
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+int run(const QStringList &args)
+{
+    QString folder;
+    QString sampleFolder;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size())
+            folder = args.at(++i);
+        else if (args.at(i) == QLatin1String("--sample") && i + 1 < args.size())
+            sampleFolder = args.at(++i);
+        else {
+            std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER [--sample CSVFOLDER]\n");
+            return 2;
+        }
+    }
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER [--sample CSVFOLDER]\n");
+        return 2;
+    }
+    if (sampleFolder.isEmpty())
+        sampleFolder = kv::SampleDatabase::FindSampleFolder();
+    const QString path = QDir(folder).absolutePath();
+    try {
+        if (!QDir().mkpath(path))
+            throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
+        kv::SampleDatabase::Create(path, sampleFolder);
+    } catch (const kv::Exception &error) {
+        std::fprintf(stderr, "kelvadorn-cli sample-db: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    std::printf("Sample cultivar database (demonstration data) created in %s\n", qPrintable(path));
+    return 0;
+}
+
+const kv::cli::Registration registration(QStringLiteral("sample-db"),
+                                         QStringLiteral("--db FOLDER: create a database with the sample cultivars"),
+                                         run);
+
+} // namespace

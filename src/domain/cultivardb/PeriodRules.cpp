@@ -1,0 +1,86 @@
+#include "domain/cultivardb/PeriodRules.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/messages/ResourceStrings.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+
+namespace kv {
+
+double RoundHalfEven(double value)
+{
+    // nearbyint follows the current rounding mode, which the program leaves at
+    // round-to-nearest-even; say so explicitly rather than rely on it.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(saved);
+    return rounded;
+}
+
+QString PeriodUnitWord(int unit)
+{
+    return LoadResString(unit == PeriodUnit::Days ? QStringLiteral("SDagen") : QStringLiteral("SWeken"));
+}
+
+QString TussenLabelFor(int unit)
+{
+    return ResFmt(QStringLiteral("STussenLabel"), {PeriodUnitWord(unit)});
+}
+
+QString KoudeLabelFor(int unit)
+{
+    return ResFmt(QStringLiteral("SKoudeLabel"), {PeriodUnitWord(unit)});
+}
+
+QString PeriodDisplayText(std::optional<qint64> storedDays, int unit, const QLocale &locale)
+{
+    if (!storedDays)
+        return QString();
+    if (unit != PeriodUnit::Weeks)
+        return QString::number(*storedDays);
+
+    // Whole half weeks, shown as "#.#": no leading zero, a decimal only when it is not zero.
+    const qint64 halves = static_cast<qint64>(RoundHalfEven(static_cast<double>(*storedDays) * 2.0 / 7.0));
+    if (halves == 0)
+        return QString();
+    const qint64 magnitude = halves < 0 ? -halves : halves;
+    QString text = halves < 0 ? QStringLiteral("-") : QString();
+    if (magnitude / 2 != 0)
+        text += QString::number(magnitude / 2);
+    if (magnitude % 2 != 0)
+        text += locale.decimalPoint() + QLatin1Char('5');
+    return text;
+}
+
+std::optional<qint64> PeriodDaysFromText(const QString &text, int unit, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    QLocale strict = locale;
+    strict.setNumberOptions(strict.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = strict.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+
+    const double halves = RoundHalfEven(value * 2.0);
+    const double days = RoundHalfEven(halves / 2.0 * unit - 0.0001);
+    // Far outside any field's range; keep the conversion to an integer defined.
+    constexpr double limit = 9.0e15;
+    return static_cast<qint64>(std::clamp(days, -limit, limit));
+}
+
+QString PeriodInputChars(int unit, const QLocale &locale)
+{
+    QString chars = QStringLiteral("+0123456789");
+    if (unit == PeriodUnit::Weeks)
+        chars += locale.decimalPoint();
+    return chars;
+}
+
+} // namespace kv

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "engine/dataset/TDataSource.h"
+#include "engine/dataset/TTable.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+// What the cultivar data module needs from the global data module: the name of the
+// program's own database, whether the schema upgrade ran during this start, the report
+// of a database that cannot be opened, and the engine's network control folder.
+struct TDModContext {
+    QString DBaseAlias = QStringLiteral("KELVA");
+    bool DBaseUpdated = false;
+    // Shows "Error DB 1" for the database title and marks the database for a new upgrade.
+    std::function<void(const QString &message, const QString &databaseTitle)> ReportDBaseOpenError;
+    // Points the session's network control folder at the folder of a database name;
+    // without it the module does so itself.
+    std::function<void(const QString &databaseName)> SetNetDirToAlias;
+    // The import of the previous version's cultivar data, run at creation after an upgrade.
+    std::function<void()> ImportPreviousCultivarData;
+};
+
+// The schedule window's side of the module: its two period-unit labels, and the
+// re-application of the forcing method after every change of the current cultivar or size.
+struct TScheduleWindowLink {
+    std::function<void(const QString &tussenLabel, const QString &koudeLabel)> SetPeriodLabels;
+    std::function<void()> ApplyMethod;
+};
+
+// The cultivar data window's side: it exists once registered; it shows the count text
+// ("Totaal %d Cultivars") and refreshes its period labels after the settings changed.
+struct TCdataWindowLink {
+    std::function<void(const QString &countText)> SetCountText;
+    std::function<void()> PeriodLabelsChanged;
+};
+
+// The cultivar data module: sole owner of the cultivar tables. Windows bind their controls
+// to its data sources and fields; every field rule, stock figure and record rule lives in
+// the events of its datasets, so it applies in every window.
+//
+//   TDModContext context;                // from the global data module
+//   TDMod dmod(context);                 // datasets, fields and events; nothing opened
+//   dmod.DataModuleCreate();             // settings, database choice, open tables
+//
+// The module registers itself as the program's instance (DMod()) while it lives.
+class TDMod {
+public:
+    // The password registered with the engine session before any table opens.
+    static inline const QString TablePassword = QStringLiteral("4k7m");
+    static inline const QString UserCDataLoc = QStringLiteral("UserCDataLoc");
+    static inline const QString KelvaProAlias = QStringLiteral("KELVAPRO");
+
+    explicit TDMod(TDModContext context = {});
+    ~TDMod();
+    TDMod(const TDMod &) = delete;
+    TDMod &operator=(const TDMod &) = delete;
+
+    // --- datasets (index order; master-detail) ---
+    TTable tbCdata;         // Cdata.DB, Cultivar;Source; the filtered cultivar list
+    TTable tbCsizes;        // Csizes.DB, detail of tbCdata on Cultivar;Source
+    TTable tbCstdOogst;     // Cstdoogst.DB, detail of tbCsizes on Cultivar;Source;Size
+    TTable tbAllCsizes;     // Csizes.DB, all sizes of all cultivars
+    TTable tbSizes;         // Sizes.DB, the size designations
+    TTable tbLocaties;      // Locaties.db, storage locations; opened by its users
+    TTable tbCdatacopy;     // Cdata.DB, second cursor: source of copies
+    TTable tbCsizescopy;    // Csizes.DB, detail of tbCdatacopy
+    TTable tbCstdOogstCopy; // Cstdoogst.DB, detail of tbCsizescopy
+    TTable tbCstdOogstAll;  // Cstdoogst.DB, all standard harvest records (size-in-use test)
+    TTable OldCdata;        // Kbroei14.DB in the program's own database
+
+    // --- data sources ---
+    TDataSource dsCdata;
+    TDataSource dsCsizes;
+    TDataSource dsCstdOogst;
+    TDataSource dsAllCsizes;
+    TDataSource dsSizes;
+    TDataSource dsLocaties;
+    TDataSource dsCdataCopy;
+    TDataSource dsSizesCopy;
+    TDataSource dsCstdOogstAll;
+
+    // --- creation and the database choice ---
+    // Creation steps: flags, period units, OldCdata's database, OpenCultivarDatabase, the
+    // import after an upgrade; a database error ends in the global error report; the
+    // period units are applied again in every case.
+    void DataModuleCreate();
+    // Chooses the database (own, KELVAPRO or the folder of KelvadornDBasePath), opens the
+    // tables; on failure reports it, switches the linked database off and retries once
+    // with the program's own database. Throws when that fails too.
+    void OpenCultivarDatabase();
+    void OpenCultivarTables();
+    void CloseCultivarTables();
+    QString CdataDatabaseName() const { return cdataDatabaseName_; }
+
+    // --- filters on the cultivar list ---
+    void SetHoofdgroepFilter(int hoofdgroep);
+    void ApplyCultivarFilter();
+    void ResetCultivarFilter();
+    void ClearCultivarFilters();
+    static QString QuoteFilterValue(const QString &text);
+    bool StockOnlyFilter = false;
+    bool CopyInProgress = false;
+    bool InternalUpdate = false;
+
+    // --- period units and labels ---
+    // Stores the units (1 days, any other value weeks), rewrites the label texts and the
+    // schedule window's labels, and sets the characters the period fields accept.
+    void SetPeriodUnits(int tussen, int koel);
+    void SetPeriodInputChars();
+    // Stores new unit values without applying them (the settings dialog's OK; the
+    // settings call that follows applies them).
+    void SetPeriodUnitValues(int tussen, int koel);
+    int TussenTunit() const { return tussenTunit_; }
+    int Kperiodunit() const { return kperiodunit_; }
+    QString TussenLabelText() const { return tussenLabelText_; }
+    QString KoudeLabelText() const { return koudeLabelText_; }
+    // Runs the cultivar data settings dialog ("BroeiDataOpt" through the Ui seam) and
+    // applies what it changed.
+    void EditCultivarDataSettings();
+
+    // --- field rules and stock ---
+    // QtyUnit of a size designation in Sizes.DB; 0 when unknown or empty.
+    int SizeQtyUnit(const QString &size);
+    // Recomputes PGvoorraad and Broeivoorraad of the current cultivar from its sizes.
+    void UpdateStockFlags();
+
+    // --- windows ---
+    void RegisterScheduleWindow(TScheduleWindowLink link);
+    void RegisterCdataWindow(TCdataWindowLink link);
+    void UnregisterCdataWindow() { cdataWindow_.reset(); }
+    bool CdataWindowExists() const { return cdataWindow_.has_value(); }
+    // Shows "Totaal %d Cultivars" for the filtered list in the cultivar data window.
+    void RefreshCultivarCount();
+
+    const TDModContext &Context() const { return context_; }
+
+private:
+    void CreateDatasets();
+    void DeclareFields();
+    void BindEvents();
+    void BindFieldRules();
+    // The record lifecycle rules (defaults, status, guards, deletes, error reports).
+    void BindRecordRules();
+    QString ChooseDatabaseName(bool useLinkedDatabase, int attempt);
+    void SetNetDirToAlias(const QString &databaseName);
+    void ApplyPeriodRule(TField *field, const int *unit);
+    QList<TTable *> CultivarDatasets();
+
+    void tbCdataCalcFields(TDataSet *dataSet);
+    void tbCsizesCalcFields(TDataSet *dataSet);
+    void tbAllCsizesCalcFields(TDataSet *dataSet);
+    void tbCdataFilterRecord(TDataSet *dataSet, bool &accept);
+    void tbCsizesAfterPost(TDataSet *dataSet);
+    void dsCdataDataChange(TDataSource *sender, TField *field);
+    void dsCsizesDataChange(TDataSource *sender, TField *field);
+
+    TDModContext context_;
+    QString cdataDatabaseName_;
+    int tussenTunit_ = 7;
+    int kperiodunit_ = 7;
+    QString tussenLabelText_;
+    QString koudeLabelText_;
+    TScheduleWindowLink scheduleWindow_;
+    std::optional<TCdataWindowLink> cdataWindow_;
+};
+
+// The program's cultivar data module, or nullptr before it was created.
+TDMod *DMod();
+
+} // namespace kv
