@@ -49,6 +49,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Typed letters do not jump to a matching row: a window that wants a search does its
+    // own through OnKeyDown, on the dataset.
+    void keyboardSearch(const QString &) override {}
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

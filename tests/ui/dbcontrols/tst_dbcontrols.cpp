@@ -417,6 +417,9 @@ void TestDBControls::gridShowsColumnsWithTitlesAndWidths()
     grid->setFocus();
     QTest::keyClicks(grid, QStringLiteral("x"));
     QVERIFY(!grid->EditorActive());
+    // Nor does a letter jump to a row: searching is the window's, on the dataset.
+    QTest::keyClicks(grid, QStringLiteral("b"));
+    QCOMPARE(table_->RecNo(), 1);
     QCOMPARE(table_->State(), TDataSetState::dsBrowse);
 
     grid->SetColumnVisible(QStringLiteral("Aantal"), false);
