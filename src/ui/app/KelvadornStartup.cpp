@@ -1,8 +1,14 @@
 #include "ui/app/KelvadornStartup.h"
 
+#include "domain/cultivardb/TDMod.h"
+#include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
+#include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/cultivardb/TNewCultivarForm.h"
+#include "ui/cultivardb/TSizeSelDlg.h"
+#include "ui/global/TKDInstAlgForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 namespace kv {
@@ -11,7 +17,10 @@ KelvadornStartup::KelvadornStartup() = default;
 
 KelvadornStartup::~KelvadornStartup()
 {
+    settingsDlg_.reset();
+    cselectDlg_.reset();
     mainForm_.reset();
+    dmod_.reset();
     globalDmod_.reset();
 }
 
@@ -21,8 +30,32 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    // The selection dialog, the print preview, the cultivar data module, the cultivar data
-    // window and the two settings dialogs follow here, in that order.
+    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
+    // The print preview window follows here.
+
+    TDModContext context;
+    if (!globalDmod_->DBaseAlias.isEmpty())
+        context.DBaseAlias = globalDmod_->DBaseAlias;
+    context.DBaseUpdated = globalDmod_->DBaseUpdated;
+    TKDglobalDmod *global = globalDmod_.get();
+    context.ReportDBaseOpenError = [global](const QString &message, const QString &title) {
+        global->ReportDBaseOpenError(message, title);
+    };
+    dmod_ = std::make_unique<TDMod>(context);
+    // The windows bind to the module before it opens its tables, so they hear its first
+    // records and its period units.
+    mainForm_->ConnectDataModule(*dmod_);
+    cselectDlg_->ConnectDataModule(*dmod_);
+    runGuarded([this] { dmod_->DataModuleCreate(); });
+    // The cultivar data window follows here.
+
+    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
+    // The cultivar data settings dialog follows here.
+
+    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
+    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
+    TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
 }
 
 } // namespace kv
