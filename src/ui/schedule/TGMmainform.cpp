@@ -120,7 +120,7 @@ TDBText *valueText(const QString &name, QWidget *parent, Qt::Alignment alignment
     text->setFrameShape(QFrame::Panel);
     text->setFrameShadow(QFrame::Sunken);
     text->setAlignment(alignment);
-    text->setMinimumHeight(18);
+    text->setFixedHeight(18);
     return text;
 }
 
@@ -201,7 +201,9 @@ TGMmainform::TGMmainform(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(SbarPanel);
 
     resize(DesignWidth, DesignHeight);
-    setMinimumSize(560, 440);
+    // Smaller than its design the window has no room for its regions; only a smaller
+    // screen (where it starts maximised) may squeeze it.
+    setMinimumSize(DesignWidth, DesignHeight);
     FormCreate();
     if (!GMmainform)
         GMmainform = this;
@@ -375,6 +377,8 @@ void TGMmainform::createCultivarGegBox()
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->SetReadOnly(true);
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBMemo1->setMinimumHeight(30);
+    DBMemo1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto *remarks = new QHBoxLayout(OpmPanel);
     remarks->setContentsMargins(0, 0, 0, 0);
     remarks->setSpacing(6);
@@ -385,6 +389,7 @@ void TGMmainform::createCultivarGegBox()
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(4);
     layout->addWidget(AlgGegPanel);
+    PeriodePanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(PeriodePanel);
     layout->addWidget(OpmPanel, 1);
 
@@ -411,9 +416,11 @@ void TGMmainform::createPeriodePanel()
     grid->setVerticalSpacing(2);
     grid->addWidget(WorD20naGLabel, 0, 0);
     grid->addWidget(WnaG, 0, 1);
-    grid->addWidget(Label4, 1, 1, 1, 4);
-    grid->addWidget(WorDkoudeLabel, 3, 0);
-    grid->addWidget(Label13, 4, 0);
+    // The heading of the period columns sits beside the intermediate value, so the
+    // panel needs only four rows in the 193 pixels of the top panel.
+    grid->addWidget(Label4, 0, 2, 1, 3);
+    grid->addWidget(WorDkoudeLabel, 2, 0);
+    grid->addWidget(Label13, 3, 0);
     for (int n = 0; n < 4; ++n) {
         QLabel *caption =
             label(QStringLiteral("Label%1").arg(9 + n), SeasonModel::PeriodName(n + 1), PeriodePanel);
@@ -422,9 +429,9 @@ void TGMmainform::createPeriodePanel()
         columnCaptions[n] = caption;
         wk[n] = valueText(QStringLiteral("wk%1").arg(n + 1), PeriodePanel);
         kd[n] = valueText(QStringLiteral("kd%1").arg(n + 1), PeriodePanel);
-        grid->addWidget(caption, 2, n + 1);
-        grid->addWidget(wk[n], 3, n + 1);
-        grid->addWidget(kd[n], 4, n + 1);
+        grid->addWidget(caption, 1, n + 1);
+        grid->addWidget(wk[n], 2, n + 1);
+        grid->addWidget(kd[n], 3, n + 1);
         grid->setColumnStretch(n + 1, 1);
         grid->setColumnMinimumWidth(n + 1, 52);
     }
@@ -462,6 +469,9 @@ void TGMmainform::configureCalendar(TBarCalendar *calendar, BarCalendarModel &mo
     calendar->SetMonthRange(24);
     calendar->SetLabelColor(windowColor());
     calendar->SetDateCaptionColor(windowColor());
+    // The date texts sit on the classic silver button face, on which the yellow G-stage
+    // date stays readable.
+    calendar->SetDateLabelColor(clSilver);
     calendar->SetPeriodSunDaysColor(clBlack);
     calendar->SetLabelFont(pixelFont(18));
     calendar->SetDateCapFont(pixelFont(15));
@@ -576,8 +586,11 @@ void TGMmainform::FormCreate()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.topLeft());
-        if (available.width() < width() || available.height() - 20 < height())
+        if (available.width() < width() || available.height() - 20 < height()) {
+            setMinimumSize(std::min(DesignWidth, available.width()),
+                           std::min(DesignHeight, available.height()));
             setWindowState(windowState() | Qt::WindowMaximized);
+        }
     }
     HelpButton->hide(); // no help is shipped
     // Until it is shown and activated the window computes nothing: the data module may
