@@ -51,8 +51,8 @@ int run(const QStringList &args)
     return 0;
 }
 
-const kv::cli::Registration registration(QStringLiteral("gen-db"),
-                                         QStringLiteral("--db FOLDER --cultivars N: generate a large test database"),
-                                         run);
+const kv::cli::Registration
+    registration(QStringLiteral("gen-db"),
+                 QStringLiteral("--db FOLDER --cultivars N: generate a large test database"), run);
 
 } // namespace

@@ -41,8 +41,8 @@ int run(const QStringList &args)
     return 0;
 }
 
-const kv::cli::Registration registration(QStringLiteral("sample-db"),
-                                         QStringLiteral("--db FOLDER: create a database with the sample cultivars"),
-                                         run);
+const kv::cli::Registration
+    registration(QStringLiteral("sample-db"),
+                 QStringLiteral("--db FOLDER: create a database with the sample cultivars"), run);
 
 } // namespace

@@ -9,10 +9,19 @@ namespace {
 
 using FT = TFieldType;
 
-TFieldDef text(const QString &name, int size) { return TFieldDef::text(name, size); }
-TFieldDef of(const QString &name, FT type) { return TFieldDef::of(name, type); }
+TFieldDef text(const QString &name, int size)
+{
+    return TFieldDef::text(name, size);
+}
+TFieldDef of(const QString &name, FT type)
+{
+    return TFieldDef::of(name, type);
+}
 // Counts, periods, prices and quantities are never negative; the database refuses them.
-TFieldDef nonNegative(const QString &name, FT type) { return TFieldDef::of(name, type).withMinimum(0); }
+TFieldDef nonNegative(const QString &name, FT type)
+{
+    return TFieldDef::of(name, type).withMinimum(0);
+}
 
 QList<TFieldDef> forcingFields(const QString &suffix, bool onePeriod)
 {
@@ -53,13 +62,14 @@ TTableDef CultivarSchema::Cdata()
     fields << text(QStringLiteral("Artikelcode"), 10) << text(QStringLiteral("Blad"), 1)
            << text(QStringLiteral("Kleur"), 20) << nonNegative(QStringLiteral("ProductType"), FT::ftSmallint)
            << text(QStringLiteral("CertifNr"), 20) << text(QStringLiteral("Klasse"), 10)
-           << nonNegative(QStringLiteral("Hoofdgroep"), FT::ftSmallint) << text(QStringLiteral("BolArtikelcode"), 10)
-           << text(QStringLiteral("Status"), 20) << of(QStringLiteral("PGvoorraad"), FT::ftBoolean)
-           << of(QStringLiteral("Broeivoorraad"), FT::ftBoolean) << text(QStringLiteral("Country_of_Origin"), 20)
-           << of(QStringLiteral("Remarks"), FT::ftMemo)
+           << nonNegative(QStringLiteral("Hoofdgroep"), FT::ftSmallint)
+           << text(QStringLiteral("BolArtikelcode"), 10) << text(QStringLiteral("Status"), 20)
+           << of(QStringLiteral("PGvoorraad"), FT::ftBoolean)
+           << of(QStringLiteral("Broeivoorraad"), FT::ftBoolean)
+           << text(QStringLiteral("Country_of_Origin"), 20) << of(QStringLiteral("Remarks"), FT::ftMemo)
            << nonNegative(QStringLiteral("StdOogstType"), FT::ftInteger).withDefault(0)
-           << text(QStringLiteral("SK1"), 3) << text(QStringLiteral("SK2"), 3) << text(QStringLiteral("SK3"), 3)
-           << text(QStringLiteral("SK4"), 3);
+           << text(QStringLiteral("SK1"), 3) << text(QStringLiteral("SK2"), 3)
+           << text(QStringLiteral("SK3"), 3) << text(QStringLiteral("SK4"), 3);
     return table(CdataTable, fields, 2);
 }
 
@@ -73,7 +83,8 @@ TTableDef CultivarSchema::Csizes()
     fields << text(QStringLiteral("Status"), 20) << nonNegative(QStringLiteral("Oogstdagen"), FT::ftInteger)
            << nonNegative(QStringLiteral("Oogstverdeling"), FT::ftSmallint)
            << nonNegative(QStringLiteral("Nperbox"), FT::ftInteger)
-           << nonNegative(QStringLiteral("Npertray"), FT::ftInteger) << of(QStringLiteral("Gstagemin"), FT::ftDate)
+           << nonNegative(QStringLiteral("Npertray"), FT::ftInteger)
+           << of(QStringLiteral("Gstagemin"), FT::ftDate)
            << nonNegative(QStringLiteral("Npertray_w"), FT::ftInteger)
            << nonNegative(QStringLiteral("Npertray_ice"), FT::ftInteger)
            << nonNegative(QStringLiteral("Kostprijs_w"), FT::ftCurrency)
@@ -94,8 +105,8 @@ TTableDef CultivarSchema::Csizes()
            << nonNegative(QStringLiteral("Std_teeltkosten_bol"), FT::ftCurrency)
            << nonNegative(QStringLiteral("Std_verwerkkosten_bol"), FT::ftCurrency)
            << nonNegative(QStringLiteral("Qtypermetermin"), FT::ftFloat)
-           << nonNegative(QStringLiteral("Qtypermetermax"), FT::ftFloat) << text(QStringLiteral("Locatie_broei"), 20)
-           << text(QStringLiteral("Locatie_pltgd"), 20);
+           << nonNegative(QStringLiteral("Qtypermetermax"), FT::ftFloat)
+           << text(QStringLiteral("Locatie_broei"), 20) << text(QStringLiteral("Locatie_pltgd"), 20);
     TTableDef def = table(CsizesTable, fields, 3);
     const QStringList key = {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")};
     def.masterRules << TMasterRule{CstdoogstTable, key, key};
@@ -140,11 +151,15 @@ TTableDef CultivarSchema::Kbroei14()
            << text(QStringLiteral("Country_of_Origin"), 20) << of(QStringLiteral("Remarks"), FT::ftMemo)
            << of(QStringLiteral("Aantal"), FT::ftInteger) << of(QStringLiteral("Prijs"), FT::ftCurrency);
     fields << forcingFields(QString(), false);
-    fields << of(QStringLiteral("Oogstdagen"), FT::ftInteger) << of(QStringLiteral("Oogstverdeling"), FT::ftSmallint);
+    fields << of(QStringLiteral("Oogstdagen"), FT::ftInteger)
+           << of(QStringLiteral("Oogstverdeling"), FT::ftSmallint);
     return table(Kbroei14Table, fields, 3);
 }
 
-QList<TTableDef> CultivarSchema::CultivarTables() { return {Cdata(), Csizes(), Cstdoogst(), Sizes(), Locaties()}; }
+QList<TTableDef> CultivarSchema::CultivarTables()
+{
+    return {Cdata(), Csizes(), Cstdoogst(), Sizes(), Locaties()};
+}
 
 void CultivarSchema::CreateCultivarDatabase(const QString &databaseName)
 {

@@ -1,8 +1,9 @@
 #include "domain/cultivardb/GeneratedDatabase.h"
 
 #include "domain/cultivardb/CultivarSchema.h"
+#include "domain/cultivardb/TableRecordWriter.h"
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TTable.h"
+#include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
@@ -23,9 +24,6 @@ struct SizeKind {
 const SizeKind sizeKinds[] = {
     {"10/11", 1000, 110, 100}, {"11/12", 750, 100, 95}, {"12/+", 500, 90, 85}, {"12/13", 600, 95, 90}};
 
-void setInt(TTable &table, const QString &field, qint64 value) { table.FieldByName(field)->SetValue(value); }
-void setInt(TTable &table, const char *field, qint64 value) { setInt(table, QString::fromLatin1(field), value); }
-
 } // namespace
 
 GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName, int cultivars, quint32 seed)
@@ -33,36 +31,39 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
     if (cultivars < 0)
         throw EDatabaseError(QStringLiteral("The number of cultivars cannot be negative"));
     CultivarSchema::CreateCultivarDatabase(databaseName);
-    TTable sizes, cdata, csizes, cstdoogst;
-    const auto open = [&](TTable &table, const QString &tableName) {
-        table.SetDatabaseName(databaseName);
-        table.SetTableName(tableName);
-        table.Open();
-        if (!table.IsEmpty())
-            throw EDatabaseError(QStringLiteral("%1 already holds records").arg(tableName));
+    TDatabase database;
+    database.setDatabaseName(databaseName);
+    database.open();
+    TTableCatalog catalog(database);
+    for (const TTableDef &def : CultivarSchema::CultivarTables())
+        if (catalog.recordCount(def.tableName) > 0)
+            throw EDatabaseError(QStringLiteral("%1 already holds records").arg(def.tableName));
+
+    TableRecordWriter sizes(database, catalog.definition(CultivarSchema::SizesTable));
+    TableRecordWriter cdata(database, catalog.definition(CultivarSchema::CdataTable));
+    TableRecordWriter csizes(database, catalog.definition(CultivarSchema::CsizesTable));
+    TableRecordWriter cstdoogst(database, catalog.definition(CultivarSchema::CstdoogstTable));
+    const auto set = [](TableRecordWriter &writer, const char *field, const QVariant &value) {
+        writer.set(QString::fromLatin1(field), value);
     };
-    open(sizes, CultivarSchema::SizesTable);
-    open(cdata, CultivarSchema::CdataTable);
-    open(csizes, CultivarSchema::CsizesTable);
-    open(cstdoogst, CultivarSchema::CstdoogstTable);
 
     QRandomGenerator random(seed);
     Counts counts;
-    SqlTransaction transaction(cdata.Database().handle());
+    SqlTransaction transaction(database.handle());
 
     for (const SizeKind &kind : sizeKinds) {
-        sizes.Append();
-        sizes.FieldByName(QStringLiteral("Size"))->SetAsString(QString::fromLatin1(kind.size));
-        setInt(sizes, "QtyUnit", 1);
-        setInt(sizes, "Gebruikstype", 0);
-        sizes.Post();
+        set(sizes, "Size", QString::fromLatin1(kind.size));
+        set(sizes, "QtyUnit", 1);
+        set(sizes, "Gebruikstype", 0);
+        sizes.append();
     }
-    sizes.Append();
-    sizes.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("7/8"));
-    setInt(sizes, "QtyUnit", 0);
-    setInt(sizes, "Gebruikstype", 1);
-    sizes.Post();
+    set(sizes, "Size", QStringLiteral("7/8"));
+    set(sizes, "QtyUnit", 0);
+    set(sizes, "Gebruikstype", 1);
+    sizes.append();
 
+    const int cooling[] = {98, 105, 112, 119};
+    const int greenhouse[] = {28, 24, 21, 19};
     const QDate gstageBase(QDate::currentDate().year(), 8, 22);
     for (int n = 1; n <= cultivars; ++n) {
         const QString cultivar = QStringLiteral("Testcultivar %1").arg(n, 6, 10, QLatin1Char('0'));
@@ -73,68 +74,61 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
 
         for (int s = 0; s < sizeCount; ++s) {
             const SizeKind &kind = sizeKinds[s];
-            csizes.Append();
-            csizes.FieldByName(QStringLiteral("Cultivar"))->SetAsString(cultivar);
-            csizes.FieldByName(QStringLiteral("Source"))->SetAsString(source);
-            csizes.FieldByName(QStringLiteral("Size"))->SetAsString(QString::fromLatin1(kind.size));
-            csizes.FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("DLV/LBO"));
+            set(csizes, "Cultivar", cultivar);
+            set(csizes, "Source", source);
+            set(csizes, "Size", QString::fromLatin1(kind.size));
+            set(csizes, "Status", QStringLiteral("DLV/LBO"));
             const qint64 aantal = random.bounded(3) == 0 ? 25000 * (1 + random.bounded(8)) : 0;
             broeivoorraad = broeivoorraad || aantal > 0;
-            setInt(csizes, "Aantal", aantal);
-            setInt(csizes, "Geboekt", 0);
-            setInt(csizes, "Nperbox", kind.nperbox);
-            setInt(csizes, "Npertray", kind.npertray);
-            setInt(csizes, "Npertray_w", kind.npertrayW);
-            setInt(csizes, "DnaG20", 7 * (1 + random.bounded(6)));
-            setInt(csizes, "DnaG20_w", 7 * (1 + random.bounded(6)));
-            const int cooling[] = {98, 105, 112, 119};
-            const int greenhouse[] = {28, 24, 21, 19};
+            set(csizes, "Aantal", aantal);
+            set(csizes, "Geboekt", 0);
+            set(csizes, "Nperbox", kind.nperbox);
+            set(csizes, "Npertray", kind.npertray);
+            set(csizes, "Npertray_w", kind.npertrayW);
+            set(csizes, "DnaG20", 7 * (1 + random.bounded(6)));
+            set(csizes, "DnaG20_w", 7 * (1 + random.bounded(6)));
             for (int p = 0; p < 4; ++p) {
-                setInt(csizes, QStringLiteral("Dk_p%1").arg(p + 1), cooling[p] + shift);
-                setInt(csizes, QStringLiteral("Kd_p%1").arg(p + 1), greenhouse[p] - s / 2);
-                setInt(csizes, QStringLiteral("Dk_p%1_w").arg(p + 1), cooling[p] + shift + 7);
-                setInt(csizes, QStringLiteral("Kd_p%1_w").arg(p + 1), greenhouse[p] - 3);
+                csizes.set(QStringLiteral("Dk_p%1").arg(p + 1), cooling[p] + shift);
+                csizes.set(QStringLiteral("Kd_p%1").arg(p + 1), greenhouse[p] - s / 2);
+                csizes.set(QStringLiteral("Dk_p%1_w").arg(p + 1), cooling[p] + shift + 7);
+                csizes.set(QStringLiteral("Kd_p%1_w").arg(p + 1), greenhouse[p] - 3);
             }
-            csizes.FieldByName(QStringLiteral("Gstagemin"))
-                ->SetAsDateTime(toDateTime(gstageBase.addDays(random.bounded(18))));
-            csizes.FieldByName(QStringLiteral("Prijs"))->SetAsFloat(0.12 + 0.03 * s);
-            csizes.Post();
+            set(csizes, "Gstagemin", gstageBase.addDays(random.bounded(18)));
+            set(csizes, "Prijs", 0.12 + 0.03 * s);
+            csizes.append();
             ++counts.sizes;
         }
 
         // The planting size with its standard harvest expectations.
-        csizes.Append();
-        csizes.FieldByName(QStringLiteral("Cultivar"))->SetAsString(cultivar);
-        csizes.FieldByName(QStringLiteral("Source"))->SetAsString(source);
-        csizes.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("7/8"));
-        csizes.FieldByName(QStringLiteral("PG_voorraad"))->SetAsFloat(random.bounded(2) ? 1250.0 : 0.0);
-        csizes.FieldByName(QStringLiteral("PG_perfust"))->SetAsFloat(500.0);
-        setInt(csizes, "PG_unit", 0);
-        const bool pgVoorraad = csizes.FieldByName(QStringLiteral("PG_voorraad"))->AsFloat() > 0;
-        csizes.Post();
+        const double pgVoorraad = random.bounded(2) ? 1250.0 : 0.0;
+        set(csizes, "Cultivar", cultivar);
+        set(csizes, "Source", source);
+        set(csizes, "Size", QStringLiteral("7/8"));
+        set(csizes, "PG_voorraad", pgVoorraad);
+        set(csizes, "PG_perfust", 500.0);
+        set(csizes, "PG_unit", 0);
+        csizes.append();
         ++counts.sizes;
         for (int s = 0; s < 3; ++s) {
-            cstdoogst.Append();
-            cstdoogst.FieldByName(QStringLiteral("Cultivar"))->SetAsString(cultivar);
-            cstdoogst.FieldByName(QStringLiteral("Source"))->SetAsString(source);
-            cstdoogst.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("7/8"));
-            cstdoogst.FieldByName(QStringLiteral("OogstSize"))->SetAsString(QString::fromLatin1(sizeKinds[s].size));
-            setInt(cstdoogst, "Qtyunit", 1);
-            cstdoogst.FieldByName(QStringLiteral("StdQty_per_m2"))->SetAsFloat(40.0 + 10 * s + random.bounded(20));
-            cstdoogst.Post();
+            set(cstdoogst, "Cultivar", cultivar);
+            set(cstdoogst, "Source", source);
+            set(cstdoogst, "Size", QStringLiteral("7/8"));
+            set(cstdoogst, "OogstSize", QString::fromLatin1(sizeKinds[s].size));
+            set(cstdoogst, "Qtyunit", 1);
+            set(cstdoogst, "StdQty_per_m2", 40.0 + 10 * s + random.bounded(20));
+            cstdoogst.append();
             ++counts.harvestRecords;
         }
 
-        cdata.Append();
-        cdata.FieldByName(QStringLiteral("Cultivar"))->SetAsString(cultivar);
-        cdata.FieldByName(QStringLiteral("Source"))->SetAsString(source);
-        setInt(cdata, "Hoofdgroep", n % 10 == 0 ? 7 : 1);
-        setInt(cdata, "ProductType", 1);
-        setInt(cdata, "StdOogstType", 0);
-        cdata.FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("DLV/LBO"));
-        cdata.FieldByName(QStringLiteral("Broeivoorraad"))->SetAsBoolean(broeivoorraad);
-        cdata.FieldByName(QStringLiteral("PGvoorraad"))->SetAsBoolean(pgVoorraad);
-        cdata.Post();
+        set(cdata, "Cultivar", cultivar);
+        set(cdata, "Source", source);
+        set(cdata, "Hoofdgroep", n % 10 == 0 ? 7 : 1);
+        set(cdata, "ProductType", 1);
+        set(cdata, "StdOogstType", 0);
+        set(cdata, "Status", QStringLiteral("DLV/LBO"));
+        set(cdata, "Broeivoorraad", broeivoorraad);
+        set(cdata, "PGvoorraad", pgVoorraad > 0);
+        cdata.append();
         ++counts.cultivars;
     }
     transaction.commit();

@@ -77,7 +77,8 @@ void SampleDatabase::LoadCsv(TTable &table, const QString &csvPath)
     for (const QString &name : header) {
         TField *field = table.FindField(name.trimmed());
         if (!field)
-            throw EDatabaseError(QStringLiteral("%1: table %2 has no field '%3'").arg(csvPath, table.TableName(), name));
+            throw EDatabaseError(
+                QStringLiteral("%1: table %2 has no field '%3'").arg(csvPath, table.TableName(), name));
         fields << field;
     }
     for (qsizetype line = 1; line < lines.size(); ++line) {
@@ -103,14 +104,16 @@ void SampleDatabase::LoadCsv(TTable &table, const QString &csvPath)
             table.Post();
         } catch (const EDatabaseError &error) {
             table.Cancel();
-            throw EDatabaseError(QStringLiteral("%1, line %2: %3").arg(csvPath).arg(line + 1).arg(error.message()));
+            throw EDatabaseError(
+                QStringLiteral("%1, line %2: %3").arg(csvPath).arg(line + 1).arg(error.message()));
         }
     }
 }
 
 void SampleDatabase::Create(const QString &databaseName, const QString &sampleFolder)
 {
-    if (sampleFolder.isEmpty() || !QFileInfo(QDir(sampleFolder).filePath(QStringLiteral("Cdata.csv"))).isFile())
+    if (sampleFolder.isEmpty() ||
+        !QFileInfo(QDir(sampleFolder).filePath(QStringLiteral("Cdata.csv"))).isFile())
         throw EDatabaseError(QStringLiteral("No sample data found in '%1'").arg(sampleFolder));
     CultivarSchema::CreateCultivarDatabase(databaseName);
 
@@ -120,7 +123,8 @@ void SampleDatabase::Create(const QString &databaseName, const QString &sampleFo
         table.Open();
         if (!table.IsEmpty())
             throw EDatabaseError(
-                QStringLiteral("%1 already holds records; the sample data goes into a new database only").arg(tableName));
+                QStringLiteral("%1 already holds records; the sample data goes into a new database only")
+                    .arg(tableName));
     };
     TTable sizes, locaties, csizes, cstdoogst, cdata;
     open(sizes, CultivarSchema::SizesTable);
@@ -142,13 +146,14 @@ void SampleDatabase::Create(const QString &databaseName, const QString &sampleFo
     for (csizes.First(); !csizes.Eof(); csizes.Next()) {
         const TField *pg = csizes.FieldByName(QStringLiteral("PG_voorraad"));
         const TField *aantal = csizes.FieldByName(QStringLiteral("Aantal"));
-        flags[cultivarKey(csizes.FieldValues(QStringLiteral("Cultivar")), csizes.FieldValues(QStringLiteral("Source")))]
+        flags[cultivarKey(csizes.FieldValues(QStringLiteral("Cultivar")),
+                          csizes.FieldValues(QStringLiteral("Source")))]
             .addSize(pg->IsNull() ? std::nullopt : std::optional<double>(pg->AsFloat()),
                      aantal->IsNull() ? std::nullopt : std::optional<qint64>(aantal->Value().toLongLong()));
     }
     for (cdata.First(); !cdata.Eof(); cdata.Next()) {
-        const CultivarStockFlags found = flags.value(
-            cultivarKey(cdata.FieldValues(QStringLiteral("Cultivar")), cdata.FieldValues(QStringLiteral("Source"))));
+        const CultivarStockFlags found = flags.value(cultivarKey(
+            cdata.FieldValues(QStringLiteral("Cultivar")), cdata.FieldValues(QStringLiteral("Source"))));
         cdata.Edit();
         cdata.FieldByName(QStringLiteral("PGvoorraad"))->SetAsBoolean(found.pgVoorraad);
         cdata.FieldByName(QStringLiteral("Broeivoorraad"))->SetAsBoolean(found.broeivoorraad);

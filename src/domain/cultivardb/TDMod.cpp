@@ -3,6 +3,7 @@
 #include "domain/cultivardb/CultivarFilter.h"
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/PeriodRules.h"
+#include "domain/global/TKDglobalDmod.h"
 #include "engine/database/TDatabase.h"
 #include "engine/session/TSession.h"
 #include "platform/messages/ResourceStrings.h"
@@ -47,7 +48,25 @@ private:
 };
 } // namespace
 
-TDMod *DMod() { return currentInstance; }
+TDMod *DMod()
+{
+    return currentInstance;
+}
+
+TDModContext TDMod::GlobalContext()
+{
+    TDModContext context;
+    TKDglobalDmod *global = KDglobalDmod;
+    if (!global)
+        return context;
+    if (!global->DBaseAlias.isEmpty())
+        context.DBaseAlias = global->DBaseAlias;
+    context.DBaseUpdated = global->DBaseUpdated;
+    context.ReportDBaseOpenError = [global](const QString &message, const QString &databaseTitle) {
+        global->ReportDBaseOpenError(message, databaseTitle);
+    };
+    return context;
+}
 
 TDMod::TDMod(TDModContext context) : context_(std::move(context))
 {
@@ -66,9 +85,9 @@ TDMod::~TDMod()
     // Closing moves records; the windows hear nothing more of this module.
     scheduleWindow_ = {};
     cdataWindow_.reset();
-    const QList<TTable *> tables = {&tbCstdOogstCopy, &tbCsizescopy, &tbCdatacopy, &tbCstdOogst, &tbCsizes,
-                                    &tbCdata,         &tbAllCsizes,  &tbSizes,     &tbLocaties,  &tbCstdOogstAll,
-                                    &OldCdata};
+    const QList<TTable *> tables = {&tbCstdOogstCopy, &tbCsizescopy,   &tbCdatacopy, &tbCstdOogst,
+                                    &tbCsizes,        &tbCdata,        &tbAllCsizes, &tbSizes,
+                                    &tbLocaties,      &tbCstdOogstAll, &OldCdata};
     for (TTable *table : tables) {
         try {
             table->Close();
@@ -143,8 +162,8 @@ void TDMod::DeclareFields()
     tbCsizes.AddCalculatedField(QStringLiteral("PG_Resterend"), TFieldType::ftFloat);
     tbCsizes.AddCalculatedField(QStringLiteral("PG_restfustqty"), TFieldType::ftFloat);
     tbCsizes.AddCalculatedField(QStringLiteral("PG_fustenused"), TFieldType::ftInteger);
-    tbCsizes.AddLookupField(QStringLiteral("SizeLU"), TFieldType::ftString, 10, &tbSizes, QStringLiteral("Size"),
-                            QStringLiteral("Size"), QStringLiteral("Size"));
+    tbCsizes.AddLookupField(QStringLiteral("SizeLU"), TFieldType::ftString, 10, &tbSizes,
+                            QStringLiteral("Size"), QStringLiteral("Size"), QStringLiteral("Size"));
 
     QStringList allSizesFields = CultivarSchema::Csizes().fieldNames();
     allSizesFields.removeAll(QStringLiteral("Locatie_broei"));
@@ -168,7 +187,9 @@ void TDMod::DeclareFields()
 void TDMod::BindEvents()
 {
     tbCdata.OnCalcFields = [this](TDataSet *dataSet) { tbCdataCalcFields(dataSet); };
-    tbCdata.OnFilterRecord = [this](TDataSet *dataSet, bool &accept) { tbCdataFilterRecord(dataSet, accept); };
+    tbCdata.OnFilterRecord = [this](TDataSet *dataSet, bool &accept) {
+        tbCdataFilterRecord(dataSet, accept);
+    };
     tbCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbCsizesCalcFields(dataSet); };
     tbAllCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbAllCsizesCalcFields(dataSet); };
     tbCsizes.AfterPost = [this](TDataSet *dataSet) { tbCsizesAfterPost(dataSet); };
@@ -281,15 +302,18 @@ void TDMod::OpenCultivarTables()
 
 void TDMod::CloseCultivarTables()
 {
-    for (TTable *table :
-         {&tbCdata, &tbCdatacopy, &tbCsizes, &tbCsizescopy, &tbAllCsizes, &tbCstdOogst, &tbCstdOogstCopy, &tbSizes})
+    for (TTable *table : {&tbCdata, &tbCdatacopy, &tbCsizes, &tbCsizescopy, &tbAllCsizes, &tbCstdOogst,
+                          &tbCstdOogstCopy, &tbSizes})
         table->Close();
 }
 
 // ---------------------------------------------------------------------------------------
 // Filters on the cultivar list
 
-QString TDMod::QuoteFilterValue(const QString &text) { return kv::QuoteFilterValue(text); }
+QString TDMod::QuoteFilterValue(const QString &text)
+{
+    return kv::QuoteFilterValue(text);
+}
 
 void TDMod::SetHoofdgroepFilter(int hoofdgroep)
 {

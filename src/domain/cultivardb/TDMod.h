@@ -55,6 +55,9 @@ public:
     static inline const QString KelvaProAlias = QStringLiteral("KELVAPRO");
 
     explicit TDMod(TDModContext context = {});
+    // The context the program's global data module gives (KDglobalDmod): its alias, its
+    // upgrade flag and its database error report. Defaults when it does not exist.
+    static TDModContext GlobalContext();
     ~TDMod();
     TDMod(const TDMod &) = delete;
     TDMod &operator=(const TDMod &) = delete;

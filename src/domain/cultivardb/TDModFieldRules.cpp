@@ -12,7 +12,8 @@ namespace kv {
 
 namespace {
 
-const QStringList tussenFields = {QStringLiteral("DnaG20"), QStringLiteral("DnaG20_w"), QStringLiteral("DnaG20_ice")};
+const QStringList tussenFields = {QStringLiteral("DnaG20"), QStringLiteral("DnaG20_w"),
+                                  QStringLiteral("DnaG20_ice")};
 
 QStringList coolingFields()
 {
@@ -28,7 +29,9 @@ QStringList coolingFields()
 void ApplyCodeRule(TField *field, QString (*name)(int), int (*fromText)(const QString &))
 {
     field->OnGetText = [name](TField *sender, QString &text, bool) { text = name(sender->AsInteger()); };
-    field->OnSetText = [fromText](TField *sender, const QString &text) { sender->SetAsInteger(fromText(text)); };
+    field->OnSetText = [fromText](TField *sender, const QString &text) {
+        sender->SetAsInteger(fromText(text));
+    };
 }
 
 } // namespace
@@ -36,7 +39,8 @@ void ApplyCodeRule(TField *field, QString (*name)(int), int (*fromText)(const QS
 void TDMod::ApplyPeriodRule(TField *field, const int *unit)
 {
     field->OnGetText = [unit](TField *sender, QString &text, bool) {
-        text = PeriodDisplayText(sender->IsNull() ? std::nullopt : std::optional<qint64>(sender->AsInteger()), *unit);
+        text = PeriodDisplayText(sender->IsNull() ? std::nullopt : std::optional<qint64>(sender->AsInteger()),
+                                 *unit);
     };
     field->OnSetText = [unit](TField *sender, const QString &text) {
         const std::optional<qint64> days = PeriodDaysFromText(text, *unit);
@@ -56,7 +60,8 @@ void TDMod::BindFieldRules()
 
     TField *gstagemin = tbCsizes.FieldByName(QStringLiteral("Gstagemin"));
     gstagemin->OnGetText = [](TField *sender, QString &text, bool) {
-        text = GstageminDisplayText(sender->IsNull() ? std::nullopt : std::optional<TDateTime>(sender->AsDateTime()));
+        text = GstageminDisplayText(sender->IsNull() ? std::nullopt
+                                                     : std::optional<TDateTime>(sender->AsDateTime()));
     };
     gstagemin->OnSetText = [](TField *sender, const QString &text) {
         const std::optional<TDateTime> date = GstageminFromText(text, Clock::today());
@@ -70,7 +75,8 @@ void TDMod::BindFieldRules()
     ApplyCodeRule(tbCstdOogst.FieldByName(QStringLiteral("Qtyunit")), QtyUnitName, QtyUnitFromText);
     ApplyCodeRule(tbCstdOogstCopy.FieldByName(QStringLiteral("Qtyunit")), QtyUnitName, QtyUnitFromText);
     ApplyCodeRule(tbSizes.FieldByName(QStringLiteral("QtyUnit")), QtyUnitName, QtyUnitFromText);
-    ApplyCodeRule(tbSizes.FieldByName(QStringLiteral("Gebruikstype")), GebruikstypeName, GebruikstypeFromText);
+    ApplyCodeRule(tbSizes.FieldByName(QStringLiteral("Gebruikstype")), GebruikstypeName,
+                  GebruikstypeFromText);
 
     // Main group and product type are chosen from lists that store the code itself; the
     // names are those lists' items, which exist with the cultivar data window.
@@ -85,7 +91,9 @@ void TDMod::BindFieldRules()
 
     // A size brings the unit its quantities are counted in.
     tbCsizes.FieldByName(QStringLiteral("Size"))->OnChange = [this](TField *sender) {
-        sender->DataSet()->FieldByName(QStringLiteral("PG_unit"))->SetAsInteger(SizeQtyUnit(sender->AsString()));
+        sender->DataSet()
+            ->FieldByName(QStringLiteral("PG_unit"))
+            ->SetAsInteger(SizeQtyUnit(sender->AsString()));
     };
     tbCstdOogst.FieldByName(QStringLiteral("OogstSize"))->OnChange = [this](TField *sender) {
         tbCstdOogst.FieldByName(QStringLiteral("Qtyunit"))->SetAsInteger(SizeQtyUnit(sender->AsString()));

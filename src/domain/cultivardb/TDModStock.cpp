@@ -37,7 +37,8 @@ template <typename T> void put(TDataSet *dataSet, const char *name, std::optiona
 void TDMod::tbCdataCalcFields(TDataSet *dataSet)
 {
     dataSet->FieldByName(QStringLiteral("HoofdGroepAfk"))
-        ->SetAsString(HoofdgroepAbbreviation(dataSet->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger()));
+        ->SetAsString(
+            HoofdgroepAbbreviation(dataSet->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger()));
 }
 
 void TDMod::tbCsizesCalcFields(TDataSet *dataSet)
@@ -72,7 +73,8 @@ void TDMod::tbAllCsizesCalcFields(TDataSet *dataSet)
 {
     const std::optional<double> voorraad = floatOf(dataSet, "PG_voorraad");
     put(dataSet, "PG_fusten", PgFusten(voorraad, floatOf(dataSet, "PG_perfust")));
-    put(dataSet, "PG_resterend", std::optional<double>(voorraad.value_or(0) - floatOf(dataSet, "PG_geboekt").value_or(0)));
+    put(dataSet, "PG_resterend",
+        std::optional<double>(voorraad.value_or(0) - floatOf(dataSet, "PG_geboekt").value_or(0)));
 }
 
 void TDMod::tbCsizesAfterPost(TDataSet *)

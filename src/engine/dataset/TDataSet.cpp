@@ -112,10 +112,15 @@ void TDataSet::bindFields()
         }
     }
     hasComputedFields_ = false;
+    storedColumn_.assign(fields_.size(), -1);
+    int column = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->setIndex(int(i));
         hasComputedFields_ = hasComputedFields_ || fields_[i]->FieldKind() != TFieldKind::fkData;
+        if (fields_[i]->FieldKind() == TFieldKind::fkData)
+            storedColumn_[i] = column++;
     }
+    currentRow_ = nullptr;
     buffer_ = QVector<QVariant>(int(fields_.size()));
 }
 
@@ -144,6 +149,8 @@ void TDataSet::Close()
         for (std::size_t i = 0; i < fields_.size(); ++i)
             fields_[i]->setIndex(int(i));
     }
+    currentRow_ = nullptr;
+    storedColumn_.clear();
     buffer_ = QVector<QVariant>(int(fields_.size()));
     setState(TDataSetState::dsInactive);
     fireDataSetChange();
@@ -182,6 +189,7 @@ void TDataSet::reloadView(bool keepPosition)
 
 void TDataSet::invalidatePages()
 {
+    materialize();
     for (Page &page : pages_) {
         page.first = -1;
         page.rows.clear();
@@ -265,11 +273,32 @@ std::vector<TField *> TDataSet::storedFields() const
     return stored;
 }
 
+const QVariant &TDataSet::fieldValueRef(int index) const
+{
+    static const QVariant empty;
+    if (index < 0 || index >= buffer_.size())
+        return empty;
+    if (currentRow_) {
+        const int column = storedColumn_[std::size_t(index)];
+        if (column >= 0)
+            return currentRow_->at(column);
+    }
+    return buffer_.at(index);
+}
+
 QVariant TDataSet::fieldValue(int index) const
 {
-    if (index < 0 || index >= buffer_.size())
-        return QVariant();
-    return buffer_.at(index);
+    return fieldValueRef(index);
+}
+
+void TDataSet::materialize()
+{
+    if (!currentRow_)
+        return;
+    for (std::size_t i = 0; i < storedColumn_.size(); ++i)
+        if (storedColumn_[i] >= 0)
+            buffer_[int(i)] = currentRow_->at(storedColumn_[i]);
+    currentRow_ = nullptr;
 }
 
 void TDataSet::fieldReadOnlyStore(TField *field, const QVariant &value)
@@ -347,7 +376,7 @@ void TDataSet::calculateFields()
 
 // ---------------------------------------------------------------- records
 
-const QVector<QVariant> &TDataSet::rowAt(int index)
+const TRecordData &TDataSet::rowAt(int index)
 {
     for (const Page &page : pages_)
         if (page.first >= 0 && index >= page.first && index < page.first + int(page.rows.size()))
@@ -364,6 +393,7 @@ const QVector<QVariant> &TDataSet::rowAt(int index)
 
 void TDataSet::clearBuffer()
 {
+    currentRow_ = nullptr;
     for (QVariant &value : buffer_)
         value = QVariant();
 }
@@ -374,35 +404,42 @@ void TDataSet::loadCurrent()
         clearBuffer();
         return;
     }
-    // A record removed by another program since the list was read shows empty.
-    const QVector<QVariant> &row = rowAt(current_);
-    int column = 0;
-    for (const auto &field : fields_) {
-        if (field->FieldKind() == TFieldKind::fkData && !row.isEmpty())
-            buffer_[field->Index()] = row.at(column++);
-        else
-            buffer_[field->Index()] = QVariant();
+    // The fields read the page row itself while browsing; a record removed by another
+    // program since the list was read shows empty.
+    const TRecordData &row = rowAt(current_);
+    if (row.isEmpty()) {
+        clearBuffer();
+    } else {
+        currentRow_ = &row;
+        if (hasComputedFields_)
+            for (const auto &field : fields_)
+                if (field->FieldKind() != TFieldKind::fkData)
+                    buffer_[field->Index()] = QVariant();
     }
     calculateFields();
 }
 
-bool TDataSet::acceptRow(const QVector<QVariant> &row)
+bool TDataSet::acceptRow(const TRecordData &row)
 {
     if (!filterCallbackActive())
         return true;
     const QVector<QVariant> saved = buffer_;
-    int column = 0;
+    const TRecordData *savedRow = currentRow_;
+    currentRow_ = &row;
     for (const auto &field : fields_)
-        buffer_[field->Index()] = field->FieldKind() == TFieldKind::fkData ? row.at(column++) : QVariant();
+        if (field->FieldKind() != TFieldKind::fkData)
+            buffer_[field->Index()] = QVariant();
     bool accept = true;
     try {
         calculateFields();
         OnFilterRecord(this, accept);
     } catch (...) {
         buffer_ = saved;
+        currentRow_ = savedRow;
         throw;
     }
     buffer_ = saved;
+    currentRow_ = savedRow;
     return accept;
 }
 
@@ -417,23 +454,26 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
             return;
         }
     }
+    materialize();
     const QVector<QVariant> saved = buffer_;
     const int savedCurrent = current_;
     const TDataSetState savedState = state_;
     state_ = TDataSetState::dsBrowse;
     current_ = recNo - 1;
+    auto restore = [&] {
+        current_ = savedCurrent;
+        currentRow_ = nullptr;
+        buffer_ = saved;
+        state_ = savedState;
+    };
     try {
         loadCurrent();
         reader();
     } catch (...) {
-        current_ = savedCurrent;
-        buffer_ = saved;
-        state_ = savedState;
+        restore();
         throw;
     }
-    current_ = savedCurrent;
-    buffer_ = saved;
-    state_ = savedState;
+    restore();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -641,7 +681,7 @@ void TDataSet::Edit()
         locked_ = true;
         try {
             // Edit what is stored now, not what was read earlier.
-            std::vector<QVector<QVariant>> rows;
+            std::vector<TRecordData> rows;
             internalReadRecords({id}, rows);
             if (rows.empty() || rows.front().isEmpty())
                 throw EDatabaseError(QStringLiteral("Record/key deleted."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dataset/TField.h"
+#include "engine/dataset/TRecordData.h"
 #include "platform/core/Exceptions.h"
 
 #include <QList>
@@ -152,6 +153,7 @@ public:
 
     // --- engine use (fields, data sources) ---
     QVariant fieldValue(int index) const;
+    const QVariant &fieldValueRef(int index) const;
     void setFieldValue(TField *field, const QVariant &value); // checks state, fires change events
     void fieldReadOnlyStore(TField *field, const QVariant &value);
     void addDataSource(TDataSource *source);
@@ -172,8 +174,7 @@ protected:
     // OnFilterRecord through acceptRow) in index order.
     virtual std::vector<qint64> internalRecordIds() = 0;
     // Reads the stored fields (in order of storedIndexes) of the records.
-    virtual void internalReadRecords(const std::vector<qint64> &ids,
-                                     std::vector<QVector<QVariant>> &rows) = 0;
+    virtual void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) = 0;
     virtual void internalLockRecord(qint64 id) = 0;
     virtual void internalUnlockRecord(qint64 id) = 0;
     // Writes the record; returns its id (new for an insert). Throws EDatabaseError.
@@ -195,7 +196,7 @@ protected:
     bool filterExpressionActive() const { return filtered_ && !filter_.trimmed().isEmpty(); }
     bool filterCallbackActive() const { return filtered_ && bool(OnFilterRecord); }
     // Runs OnFilterRecord on a row given in stored-field order.
-    bool acceptRow(const QVector<QVariant> &row);
+    bool acceptRow(const TRecordData &row);
     // The view changed (master record, filter): reload, go to first record.
     void reloadView(bool keepPosition);
     // Drops cached record values (after writes by this dataset).
@@ -209,6 +210,7 @@ private:
     void setState(TDataSetState state);
     void loadCurrent();
     void clearBuffer();
+    void materialize(); // copies the shown page row into the record buffer
     void calculateFields();
     void scrollTo(int index);
     void resync(qint64 preferredId, int fallbackIndex);
@@ -218,7 +220,7 @@ private:
     void checkRequiredFields();
     void bindFields();
     int recordCount() const { return int(ids_.size()); }
-    const QVector<QVariant> &rowAt(int index);
+    const TRecordData &rowAt(int index);
 
     QString name_;
     TDataSetState state_ = TDataSetState::dsInactive;
@@ -229,6 +231,8 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     QVector<QVariant> buffer_;
+    const TRecordData *currentRow_ = nullptr; // page row shown while browsing
+    std::vector<int> storedColumn_;           // field index -> column of page rows
     QVector<QVariant> oldBuffer_;
     qint64 editId_ = 0;
     int insertReturnIndex_ = -1;
@@ -245,7 +249,7 @@ private:
 
     struct Page {
         int first = -1;
-        std::vector<QVector<QVariant>> rows;
+        std::vector<TRecordData> rows;
     };
     static constexpr int PageSize = 512;
     Page pages_[2];

@@ -76,7 +76,7 @@ void TField::SetValue(const QVariant &value)
 
 bool TField::IsNull() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return true;
     return isTextType(dataType_) && value.typeId() == QMetaType::QString && value.toString().isEmpty();
@@ -89,7 +89,7 @@ void TField::Clear()
 
 QString TField::AsString() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return QString();
     switch (dataType_) {
@@ -159,7 +159,7 @@ void TField::SetAsString(const QString &value)
 
 int TField::AsInteger() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return 0;
     if (dataType_ == TFieldType::ftString || dataType_ == TFieldType::ftMemo) {
@@ -179,7 +179,7 @@ void TField::SetAsInteger(int value)
 
 double TField::AsFloat() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return 0.0;
     if (dataType_ == TFieldType::ftString || dataType_ == TFieldType::ftMemo) {
@@ -200,7 +200,7 @@ void TField::SetAsFloat(double value)
 
 TDateTime TField::AsDateTime() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return 0.0;
     if (isTextType(dataType_)) {
@@ -219,7 +219,7 @@ void TField::SetAsDateTime(TDateTime value)
 
 bool TField::AsBoolean() const
 {
-    const QVariant value = Value();
+    const QVariant &value = dataSet_->fieldValueRef(index_);
     if (value.isNull())
         return false;
     if (isTextType(dataType_)) {

@@ -9,6 +9,7 @@
 #include "engine/sql/SqlStatement.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 #include <sqlite3.h>
@@ -239,6 +240,7 @@ void TTable::internalOpen()
 void TTable::internalClose()
 {
     readStatement_.reset();
+    rangeStatement_.reset();
     singleStatement_.reset();
     selectColumns_.clear();
     releaseDatabase();
@@ -349,35 +351,32 @@ void TTable::prepareReads()
     readStatement_ =
         std::make_unique<SqlStatement>(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
                                                .arg(selectColumns_, table, marks.join(QLatin1Char(','))));
+    rangeStatement_ = std::make_unique<SqlStatement>(
+        db,
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?").arg(selectColumns_, table));
     singleStatement_ = std::make_unique<SqlStatement>(
         db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?").arg(selectColumns_, table));
 }
 
-void TTable::readRow(SqlStatement &statement, QVector<QVariant> &row) const
+void TTable::readRow(SqlStatement &statement, TRecordData &row) const
 {
     sqlite3_stmt *stmt = statement.handle();
     const int count = int(storedTypes_.size());
-    row.resize(count);
+    row.reset(count);
     for (int i = 0; i < count; ++i) {
         const int column = i + 1;
         switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_NULL:
-            row[i] = QVariant();
             break;
         case SQLITE_INTEGER:
-            row[i] = QVariant(qint64(sqlite3_column_int64(stmt, column)));
+            row.setInteger(i, sqlite3_column_int64(stmt, column));
             break;
         case SQLITE_FLOAT:
-            row[i] = QVariant(sqlite3_column_double(stmt, column));
+            row.setReal(i, sqlite3_column_double(stmt, column));
             break;
         default: {
-            const int bytes = sqlite3_column_bytes(stmt, column);
-            if (bytes == 0) {
-                row[i] = QVariant(); // empty text is an empty field
-            } else {
-                const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-                row[i] = QVariant(QString::fromUtf8(chars, bytes));
-            }
+            const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+            row.setText(i, chars, sqlite3_column_bytes(stmt, column));
         }
         }
     }
@@ -397,7 +396,7 @@ std::vector<qint64> TTable::internalRecordIds()
         SqlStatement select(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4")
                                     .arg(selectColumns_, table, where, orderBy()));
         select.bindAll(params);
-        QVector<QVariant> row;
+        TRecordData row;
         while (select.step()) {
             readRow(select, row);
             if (acceptRow(row))
@@ -413,10 +412,10 @@ std::vector<qint64> TTable::internalRecordIds()
     return ids;
 }
 
-void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<QVector<QVariant>> &rows)
+void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
 {
     prepareReads();
-    rows.assign(ids.size(), QVector<QVariant>());
+    rows.assign(ids.size(), TRecordData());
     if (ids.size() == 1) {
         singleStatement_->reset();
         singleStatement_->bind(1, ids.front());
@@ -429,6 +428,20 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<QVe
     positions.reserve(qsizetype(ids.size()));
     for (std::size_t i = 0; i < ids.size(); ++i)
         positions.insert(ids[i], i);
+    // Records that lie close together in the file (the usual case: entered in key
+    // order) are read in one range scan; scattered ones by their ids.
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    if (*high - *low < qint64(ids.size()) * 4) {
+        rangeStatement_->reset();
+        rangeStatement_->bind(1, *low).bind(2, *high);
+        while (rangeStatement_->step()) {
+            const auto at = positions.constFind(rangeStatement_->int64(0));
+            if (at != positions.constEnd())
+                readRow(*rangeStatement_, rows[*at]);
+        }
+        rangeStatement_->reset();
+        return;
+    }
     sqlite3_stmt *stmt = readStatement_->handle();
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
         sqlite3_reset(stmt);

@@ -49,7 +49,7 @@ protected:
     void internalOpen() override;
     void internalClose() override;
     std::vector<qint64> internalRecordIds() override;
-    void internalReadRecords(const std::vector<qint64> &ids, std::vector<QVector<QVariant>> &rows) override;
+    void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) override;
     void internalLockRecord(qint64 id) override;
     void internalUnlockRecord(qint64 id) override;
     qint64 internalPost(bool inserting, qint64 id, const QVector<QVariant> &values,
@@ -80,7 +80,7 @@ private:
     QStringList linkFields() const;
     void checkInactive() const;
     void prepareReads();
-    void readRow(SqlStatement &statement, QVector<QVariant> &row) const;
+    void readRow(SqlStatement &statement, TRecordData &row) const;
 
     QString databaseName_;
     QString tableName_;
@@ -94,6 +94,7 @@ private:
     QString selectColumns_;
     std::vector<TFieldType> storedTypes_;
     std::unique_ptr<SqlStatement> readStatement_;
+    std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;
 };
 

@@ -1,7 +1,6 @@
 #include "ui/app/KelvadornStartup.h"
 
 #include "domain/cultivardb/TDMod.h"
-#include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
@@ -20,7 +19,7 @@ KelvadornStartup::~KelvadornStartup()
     settingsDlg_.reset();
     cselectDlg_.reset();
     mainForm_.reset();
-    dmod_.reset();
+    cultivarDmod_.reset();
     globalDmod_.reset();
 }
 
@@ -33,20 +32,12 @@ void KelvadornStartup::CreateForms()
     cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
     // The print preview window follows here.
 
-    TDModContext context;
-    if (!globalDmod_->DBaseAlias.isEmpty())
-        context.DBaseAlias = globalDmod_->DBaseAlias;
-    context.DBaseUpdated = globalDmod_->DBaseUpdated;
-    TKDglobalDmod *global = globalDmod_.get();
-    context.ReportDBaseOpenError = [global](const QString &message, const QString &title) {
-        global->ReportDBaseOpenError(message, title);
-    };
-    dmod_ = std::make_unique<TDMod>(context);
+    cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
     // The windows bind to the module before it opens its tables, so they hear its first
     // records and its period units.
-    mainForm_->ConnectDataModule(*dmod_);
-    cselectDlg_->ConnectDataModule(*dmod_);
-    runGuarded([this] { dmod_->DataModuleCreate(); });
+    mainForm_->ConnectDataModule(*cultivarDmod_);
+    cselectDlg_->ConnectDataModule(*cultivarDmod_);
+    runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     // The cultivar data window follows here.
 
     settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());

@@ -36,13 +36,13 @@ public:
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
     TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
-    TDMod *dataModule() const { return dmod_.get(); }
+    TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
     TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
 
 private:
     // Destroyed in reverse order: the modules outlive the windows that use them.
     std::unique_ptr<TKDglobalDmod> globalDmod_;
-    std::unique_ptr<TDMod> dmod_;
+    std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
     std::unique_ptr<TCSelectDlg> cselectDlg_;
     std::unique_ptr<TKDInstAlgForm> settingsDlg_;

@@ -1,29 +1,12 @@
 #pragma once
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/ScriptedUi.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace kv::test {
-
-// A Ui that records every message and answers with the answers a test queued (else the
-// first button offered).
-class RecordingUi : public Ui {
-public:
-    struct Message {
-        QString text;
-        MsgDlgType type;
-        MsgDlgButtons buttons;
-    };
-    QList<Message> messages;
-    QList<ModalResult> answers;
-
-    ModalResult messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override;
-    void beep(int, int) override {}
-    std::unique_ptr<ProgressView> createProgressView() override;
-};
 
 // A test's own world: configuration folders, alias file, settings store, locale and Ui,
 // all temporary. Database folders are made from CSV fixtures under tests/data.
@@ -42,7 +25,7 @@ public:
     QString aliasFileText() const;
 
     QTemporaryDir dir;
-    RecordingUi ui;
+    ScriptedUi ui;
 };
 
 } // namespace kv::test

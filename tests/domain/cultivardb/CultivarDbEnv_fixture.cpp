@@ -12,41 +12,6 @@
 
 namespace kv::test {
 
-namespace {
-class QuietProgress : public ProgressView {
-public:
-    void setCaption(const QString &) override {}
-    void setCancelVisible(bool) override {}
-    void setPlayPauseVisible(bool) override {}
-    void setPosition(int position) override { position_ = position; }
-    int position() const override { return position_; }
-    void show() override { visible_ = true; }
-    void hide() override { visible_ = false; }
-    bool isVisible() const override { return visible_; }
-    void processEvents() override {}
-    bool cancelPressed() const override { return false; }
-    bool paused() const override { return false; }
-
-private:
-    int position_ = 0;
-    bool visible_ = false;
-};
-} // namespace
-
-ModalResult RecordingUi::messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons)
-{
-    messages.append({text, type, buttons});
-    if (!answers.isEmpty())
-        return answers.takeFirst();
-    if (buttons & MsgDlgBtn::OK)
-        return ModalResult::OK;
-    if (buttons & MsgDlgBtn::Yes)
-        return ModalResult::Yes;
-    return ModalResult::Cancel;
-}
-
-std::unique_ptr<ProgressView> RecordingUi::createProgressView() { return std::make_unique<QuietProgress>(); }
-
 CultivarDbEnv::CultivarDbEnv()
 {
     QDir(dir.path()).mkpath(QStringLiteral("machine"));

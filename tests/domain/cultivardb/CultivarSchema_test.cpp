@@ -42,31 +42,30 @@ TEST_P(StoredFields, HaveTheirTypeAndSizeInTheDatabase)
 }
 
 using FT = TFieldType;
-INSTANTIATE_TEST_SUITE_P(
-    Fields, StoredFields,
-    ::testing::Values(FieldCase{"Cdata.DB", "Cultivar", FT::ftString, 50, true},
-                      FieldCase{"Cdata.DB", "Source", FT::ftString, 30, false},
-                      FieldCase{"Cdata.DB", "Blad", FT::ftString, 1, false},
-                      FieldCase{"Cdata.DB", "Hoofdgroep", FT::ftSmallint, 0, false},
-                      FieldCase{"Cdata.DB", "PGvoorraad", FT::ftBoolean, 0, false},
-                      FieldCase{"Cdata.DB", "Remarks", FT::ftMemo, 0, false},
-                      FieldCase{"Cdata.DB", "StdOogstType", FT::ftInteger, 0, false},
-                      FieldCase{"Cdata.DB", "SK4", FT::ftString, 3, false},
-                      FieldCase{"Csizes.DB", "Size", FT::ftString, 10, false},
-                      FieldCase{"Csizes.DB", "Aantal", FT::ftInteger, 0, false},
-                      FieldCase{"Csizes.DB", "Prijs", FT::ftCurrency, 0, false},
-                      FieldCase{"Csizes.DB", "Dk_p4_w", FT::ftSmallint, 0, false},
-                      FieldCase{"Csizes.DB", "Kd_p_ice", FT::ftSmallint, 0, false},
-                      FieldCase{"Csizes.DB", "Oogstdagen_ice", FT::ftInteger, 0, false},
-                      FieldCase{"Csizes.DB", "Gstagemin", FT::ftDate, 0, false},
-                      FieldCase{"Csizes.DB", "PG_voorraad", FT::ftFloat, 0, false},
-                      FieldCase{"Csizes.DB", "PG_unit", FT::ftSmallint, 0, false},
-                      FieldCase{"Csizes.DB", "Locatie_pltgd", FT::ftString, 20, false},
-                      FieldCase{"Cstdoogst.DB", "OogstSize", FT::ftString, 10, false},
-                      FieldCase{"Cstdoogst.DB", "StdQty_per_m2", FT::ftFloat, 0, false},
-                      FieldCase{"Sizes.DB", "Gebruikstype", FT::ftInteger, 0, false},
-                      FieldCase{"Sizes.DB", "StdBroeiKprijs", FT::ftCurrency, 0, false},
-                      FieldCase{"Locaties.db", "Opm", FT::ftString, 255, false}));
+INSTANTIATE_TEST_SUITE_P(Fields, StoredFields,
+                         ::testing::Values(FieldCase{"Cdata.DB", "Cultivar", FT::ftString, 50, true},
+                                           FieldCase{"Cdata.DB", "Source", FT::ftString, 30, false},
+                                           FieldCase{"Cdata.DB", "Blad", FT::ftString, 1, false},
+                                           FieldCase{"Cdata.DB", "Hoofdgroep", FT::ftSmallint, 0, false},
+                                           FieldCase{"Cdata.DB", "PGvoorraad", FT::ftBoolean, 0, false},
+                                           FieldCase{"Cdata.DB", "Remarks", FT::ftMemo, 0, false},
+                                           FieldCase{"Cdata.DB", "StdOogstType", FT::ftInteger, 0, false},
+                                           FieldCase{"Cdata.DB", "SK4", FT::ftString, 3, false},
+                                           FieldCase{"Csizes.DB", "Size", FT::ftString, 10, false},
+                                           FieldCase{"Csizes.DB", "Aantal", FT::ftInteger, 0, false},
+                                           FieldCase{"Csizes.DB", "Prijs", FT::ftCurrency, 0, false},
+                                           FieldCase{"Csizes.DB", "Dk_p4_w", FT::ftSmallint, 0, false},
+                                           FieldCase{"Csizes.DB", "Kd_p_ice", FT::ftSmallint, 0, false},
+                                           FieldCase{"Csizes.DB", "Oogstdagen_ice", FT::ftInteger, 0, false},
+                                           FieldCase{"Csizes.DB", "Gstagemin", FT::ftDate, 0, false},
+                                           FieldCase{"Csizes.DB", "PG_voorraad", FT::ftFloat, 0, false},
+                                           FieldCase{"Csizes.DB", "PG_unit", FT::ftSmallint, 0, false},
+                                           FieldCase{"Csizes.DB", "Locatie_pltgd", FT::ftString, 20, false},
+                                           FieldCase{"Cstdoogst.DB", "OogstSize", FT::ftString, 10, false},
+                                           FieldCase{"Cstdoogst.DB", "StdQty_per_m2", FT::ftFloat, 0, false},
+                                           FieldCase{"Sizes.DB", "Gebruikstype", FT::ftInteger, 0, false},
+                                           FieldCase{"Sizes.DB", "StdBroeiKprijs", FT::ftCurrency, 0, false},
+                                           FieldCase{"Locaties.db", "Opm", FT::ftString, 255, false}));
 
 TEST(CultivarSchema, KeysComeFirstInKeyOrder)
 {
@@ -76,12 +75,15 @@ TEST(CultivarSchema, KeysComeFirstInKeyOrder)
     };
     const Key keys[] = {
         {CultivarSchema::Cdata(), {QStringLiteral("Cultivar"), QStringLiteral("Source")}},
-        {CultivarSchema::Csizes(), {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")}},
+        {CultivarSchema::Csizes(),
+         {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")}},
         {CultivarSchema::Cstdoogst(),
-         {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size"), QStringLiteral("OogstSize")}},
+         {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size"),
+          QStringLiteral("OogstSize")}},
         {CultivarSchema::Sizes(), {QStringLiteral("Size")}},
         {CultivarSchema::Locaties(), {QStringLiteral("Naam")}},
-        {CultivarSchema::Kbroei14(), {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")}},
+        {CultivarSchema::Kbroei14(),
+         {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")}},
     };
     for (const Key &k : keys)
         EXPECT_EQ(k.def.keyFieldNames(), k.key) << k.def.tableName.toStdString();
@@ -107,7 +109,8 @@ protected:
     void SetUp() override
     {
         folder = env.makeDatabase(QStringLiteral("db"));
-        for (auto [table, name] : {std::pair{&cdata, CultivarSchema::CdataTable}, {&csizes, CultivarSchema::CsizesTable},
+        for (auto [table, name] : {std::pair{&cdata, CultivarSchema::CdataTable},
+                                   {&csizes, CultivarSchema::CsizesTable},
                                    {&sizes, CultivarSchema::SizesTable}}) {
             table->SetDatabaseName(folder);
             table->SetTableName(name);
@@ -158,14 +161,16 @@ TEST_F(SchemaRules, NegativeStockIsAMinimumViolation)
 
 TEST_F(SchemaRules, SizeWithHarvestRecordsKeepsItsKey)
 {
-    ASSERT_TRUE(csizes.Locate(QStringLiteral("Cultivar;Size"), {QStringLiteral("Plantgoed Only"), QStringLiteral("7/8")}));
+    ASSERT_TRUE(csizes.Locate(QStringLiteral("Cultivar;Size"),
+                              {QStringLiteral("Plantgoed Only"), QStringLiteral("7/8")}));
     const QString error = postError(csizes, [&] {
         csizes.Edit();
         csizes.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("8/9"));
     });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Master has det"))) << error.toStdString();
     // A size without harvest records can change its key.
-    ASSERT_TRUE(csizes.Locate(QStringLiteral("Cultivar;Size"), {QStringLiteral("Abba"), QStringLiteral("12/+")}));
+    ASSERT_TRUE(
+        csizes.Locate(QStringLiteral("Cultivar;Size"), {QStringLiteral("Abba"), QStringLiteral("12/+")}));
     EXPECT_TRUE(postError(csizes, [&] {
                     csizes.Edit();
                     csizes.FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("11/12"));

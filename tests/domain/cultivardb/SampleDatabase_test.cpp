@@ -4,7 +4,10 @@
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/SampleDatabase.h"
 #include "domain/cultivardb/TDMod.h"
+#include "domain/cultivardb/TableRecordWriter.h"
+#include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
+#include "engine/schema/TTableCatalog.h"
 
 #include <QDir>
 #include <QSet>
@@ -22,8 +25,10 @@ protected:
         folder = env.path(QStringLiteral("sample"));
         QDir().mkpath(folder);
         SampleDatabase::Create(folder, QStringLiteral(KELVADORN_SOURCE_DIR "/data/sample"));
-        for (auto [table, name] : {std::pair{&cdata, CultivarSchema::CdataTable}, {&csizes, CultivarSchema::CsizesTable},
-                                   {&sizes, CultivarSchema::SizesTable}, {&locaties, CultivarSchema::LocatiesTable},
+        for (auto [table, name] : {std::pair{&cdata, CultivarSchema::CdataTable},
+                                   {&csizes, CultivarSchema::CsizesTable},
+                                   {&sizes, CultivarSchema::SizesTable},
+                                   {&locaties, CultivarSchema::LocatiesTable},
                                    {&cstdoogst, CultivarSchema::CstdoogstTable}}) {
             table->SetDatabaseName(folder);
             table->SetTableName(name);
@@ -51,7 +56,8 @@ TEST_F(SampleDb, HoldsMostlyTulipsWithStandardStatus)
         const int group = cdata.FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger();
         groups.insert(group);
         tulips += group == 1 ? 1 : 0;
-        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("DLV/LBO")) << qPrintable(keyOf(cdata));
+        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("DLV/LBO"))
+            << qPrintable(keyOf(cdata));
     }
     EXPECT_GT(tulips * 10, cdata.RecordCount() * 8);
     EXPECT_GE(groups.size(), 3);
@@ -100,15 +106,19 @@ TEST_F(SampleDb, ForcingFiguresArePlausible)
         const int g20 = intOf(QStringLiteral("DnaG20"));
         EXPECT_TRUE(g20 >= 7 && g20 <= 42) << qPrintable(key);
         const QDate gstage = toQDate(csizes.FieldByName(QStringLiteral("Gstagemin"))->AsDateTime());
-        EXPECT_TRUE((gstage.month() == 8 && gstage.day() >= 20) || (gstage.month() == 9 && gstage.day() <= 15))
+        EXPECT_TRUE((gstage.month() == 8 && gstage.day() >= 20) ||
+                    (gstage.month() == 9 && gstage.day() <= 15))
             << qPrintable(key);
         withIce += csizes.FieldByName(QStringLiteral("Dk_p_ice"))->IsNull() ? 0 : 1;
-        if (size == QLatin1String("10/11"))
+        if (size == QLatin1String("10/11")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 1000);
-        if (size == QLatin1String("11/12"))
+        }
+        if (size == QLatin1String("11/12")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 750);
-        if (size == QLatin1String("12/+"))
+        }
+        if (size == QLatin1String("12/+")) {
             EXPECT_EQ(intOf(QStringLiteral("Nperbox")), 500);
+        }
     }
     EXPECT_EQ(forcingSizes.size(), cdata.RecordCount());
     for (auto it = forcingSizes.cbegin(); it != forcingSizes.cend(); ++it)
@@ -126,14 +136,16 @@ TEST_F(SampleDb, StockFlagsFollowTheSizes)
             withBulbs.insert(keyOf(csizes));
     ASSERT_FALSE(withBulbs.isEmpty());
     for (cdata.First(); !cdata.Eof(); cdata.Next())
-        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Broeivoorraad"))->AsBoolean(), withBulbs.contains(keyOf(cdata)))
+        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Broeivoorraad"))->AsBoolean(),
+                  withBulbs.contains(keyOf(cdata)))
             << qPrintable(keyOf(cdata));
 }
 
 TEST_F(SampleDb, IsNeverLoadedIntoADatabaseWithRecords)
 {
     const int before = cdata.RecordCount();
-    EXPECT_THROW(SampleDatabase::Create(folder, QStringLiteral(KELVADORN_SOURCE_DIR "/data/sample")), EDatabaseError);
+    EXPECT_THROW(SampleDatabase::Create(folder, QStringLiteral(KELVADORN_SOURCE_DIR "/data/sample")),
+                 EDatabaseError);
     cdata.Refresh();
     EXPECT_EQ(cdata.RecordCount(), before);
 }
@@ -170,7 +182,8 @@ TEST(SampleDbFiles, BadValuesNameFileLineAndField)
         SampleDatabase::Create(db, csvFolder);
         FAIL();
     } catch (const EDatabaseError &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("Sizes.csv, line 9"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Sizes.csv, line 9")))
+            << error.message().toStdString();
         EXPECT_TRUE(error.message().contains(QStringLiteral("QtyUnit"))) << error.message().toStdString();
     }
     // Nothing of the failed load stays behind.
@@ -200,6 +213,28 @@ TEST(GeneratedDb, HasTwoToFourForcingSizesPerCultivar)
     dmod.tbCdata.First();
     EXPECT_GE(dmod.tbCsizes.RecordCount(), 3);
     EXPECT_THROW(GeneratedDatabase::Create(folder, 1), EDatabaseError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableRecordWriterTest, KeepsTheTableRules)
+{
+    CultivarDbEnv env;
+    const QString folder = env.makeDatabase(QStringLiteral("db"));
+    TDatabase database;
+    database.setDatabaseName(folder);
+    database.open();
+    TableRecordWriter sizes(database, CultivarSchema::Sizes());
+    EXPECT_THROW(sizes.set(QStringLiteral("Maat"), QStringLiteral("x")), EDatabaseError);
+    EXPECT_THROW(sizes.set(QStringLiteral("Size"), QStringLiteral("12345678901")), EDatabaseError);
+    sizes.set(QStringLiteral("Size"), QStringLiteral("Alle"));
+    EXPECT_THROW(sizes.append(), EDatabaseError); // already there: key violation
+    sizes.set(QStringLiteral("Size"), QStringLiteral("5/6"));
+    sizes.set(QStringLiteral("QtyUnit"), 0);
+    sizes.append();
+    EXPECT_EQ(TTableCatalog(database).recordCount(CultivarSchema::SizesTable), 8);
 }
 
 } // namespace

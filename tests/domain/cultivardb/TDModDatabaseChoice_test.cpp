@@ -24,11 +24,14 @@ struct ChoiceCase {
     UserFolder user;
     const char *expectedName;
     const char *expectedFolder; // database folder the cultivar list comes from
-    const char *failedName; // the database named in the failure message; nullptr: no message
+    const char *failedName;     // the database named in the failure message; nullptr: no message
     bool settingAfter;
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.title; }
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.title;
+}
 
 class DatabaseChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -74,9 +77,10 @@ TEST_P(DatabaseChoice, OpensTheChosenDatabaseOrFallsBack)
         EXPECT_EQ(message.buttons, MsgDlgButtons(MsgDlgBtn::OK));
         const QStringList lines = message.text.split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 2);
-        EXPECT_EQ(lines.at(0),
-                  QStringLiteral("Cultivar Database %1 kon niet geopened worden").arg(QString::fromUtf8(c.failedName)));
-        EXPECT_EQ(lines.at(1), QStringLiteral("de standaard Zeldorp Cultivar database wordt nu weer geopend"));
+        EXPECT_EQ(lines.at(0), QStringLiteral("Cultivar Database %1 kon niet geopened worden")
+                                   .arg(QString::fromUtf8(c.failedName)));
+        EXPECT_EQ(lines.at(1),
+                  QStringLiteral("de standaard Zeldorp Cultivar database wordt nu weer geopend"));
     } else {
         EXPECT_TRUE(env.ui.messages.isEmpty()) << env.ui.messages.first().text.toStdString();
     }
@@ -84,24 +88,26 @@ TEST_P(DatabaseChoice, OpensTheChosenDatabaseOrFallsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DatabaseChoice,
-    ::testing::Values(
-        ChoiceCase{"setting off ignores the type", false, 1, ProFolder::Valid, UserFolder::Unset, "KELVA", "kelva",
-                   nullptr, false},
-        ChoiceCase{"type 0 is the own database", true, 0, ProFolder::Valid, UserFolder::Unset, "KELVA", "kelva", nullptr, true},
-        ChoiceCase{"type 1 opens KELVAPRO", true, 1, ProFolder::Valid, UserFolder::Unset, "KELVAPRO", "pro", nullptr, true},
-        ChoiceCase{"KELVAPRO not defined falls back", true, 1, ProFolder::None, UserFolder::Unset, "KELVA", "kelva",
-                   "KELVAPRO", false},
-        ChoiceCase{"KELVAPRO without tables falls back", true, 1, ProFolder::Empty, UserFolder::Unset, "KELVA",
-                   "kelva", "KELVAPRO", false},
-        ChoiceCase{"type 2 with an empty path", true, 2, ProFolder::None, UserFolder::Unset, "KELVA", "kelva", nullptr, true},
-        ChoiceCase{"type 2 with a missing folder", true, 2, ProFolder::None, UserFolder::Missing, "KELVA", "kelva",
-                   nullptr, true},
-        ChoiceCase{"type 2 with a database folder", true, 2, ProFolder::None, UserFolder::Valid, "UserCDataLoc",
-                   "user-db", nullptr, true},
-        ChoiceCase{"type 2 folder without tables falls back", true, 2, ProFolder::None, UserFolder::Empty, "KELVA",
-                   "kelva", "UserCDataLoc", false},
-        ChoiceCase{"unknown type is the own database", true, 5, ProFolder::Valid, UserFolder::Unset, "KELVA", "kelva",
-                   nullptr, true}));
+    ::testing::Values(ChoiceCase{"setting off ignores the type", false, 1, ProFolder::Valid,
+                                 UserFolder::Unset, "KELVA", "kelva", nullptr, false},
+                      ChoiceCase{"type 0 is the own database", true, 0, ProFolder::Valid, UserFolder::Unset,
+                                 "KELVA", "kelva", nullptr, true},
+                      ChoiceCase{"type 1 opens KELVAPRO", true, 1, ProFolder::Valid, UserFolder::Unset,
+                                 "KELVAPRO", "pro", nullptr, true},
+                      ChoiceCase{"KELVAPRO not defined falls back", true, 1, ProFolder::None,
+                                 UserFolder::Unset, "KELVA", "kelva", "KELVAPRO", false},
+                      ChoiceCase{"KELVAPRO without tables falls back", true, 1, ProFolder::Empty,
+                                 UserFolder::Unset, "KELVA", "kelva", "KELVAPRO", false},
+                      ChoiceCase{"type 2 with an empty path", true, 2, ProFolder::None, UserFolder::Unset,
+                                 "KELVA", "kelva", nullptr, true},
+                      ChoiceCase{"type 2 with a missing folder", true, 2, ProFolder::None,
+                                 UserFolder::Missing, "KELVA", "kelva", nullptr, true},
+                      ChoiceCase{"type 2 with a database folder", true, 2, ProFolder::None, UserFolder::Valid,
+                                 "UserCDataLoc", "user-db", nullptr, true},
+                      ChoiceCase{"type 2 folder without tables falls back", true, 2, ProFolder::None,
+                                 UserFolder::Empty, "KELVA", "kelva", "UserCDataLoc", false},
+                      ChoiceCase{"unknown type is the own database", true, 5, ProFolder::Valid,
+                                 UserFolder::Unset, "KELVA", "kelva", nullptr, true}));
 
 TEST(DatabaseChoice, EarlierUserFolderDefinitionDoesNotSurvive)
 {
@@ -117,7 +123,8 @@ TEST(DatabaseChoice, EarlierUserFolderDefinitionDoesNotSurvive)
     dmod.DataModuleCreate();
 
     EXPECT_EQ(dmod.CdataDatabaseName(), QStringLiteral("UserCDataLoc"));
-    EXPECT_EQ(QDir(TDatabase::resolveFolder(QStringLiteral("UserCDataLoc"))).dirName(), QStringLiteral("new-user"));
+    EXPECT_EQ(QDir(TDatabase::resolveFolder(QStringLiteral("UserCDataLoc"))).dirName(),
+              QStringLiteral("new-user"));
     EXPECT_FALSE(env.aliasFileText().contains(QStringLiteral("old-user")));
     // The network control folder follows the chosen database.
     EXPECT_EQ(QDir(TSession::Session().netFileDir()).dirName(), QStringLiteral("new-user"));
@@ -141,7 +148,8 @@ TEST(DatabaseChoice, OwnDatabaseFailingEndsInTheDatabaseReport)
     dmod.DataModuleCreate();
 
     ASSERT_EQ(env.ui.messages.size(), 1);
-    EXPECT_EQ(env.ui.messages.first().text, QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
+    EXPECT_EQ(env.ui.messages.first().text,
+              QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
     EXPECT_FALSE(reported.isEmpty());
     EXPECT_EQ(title, QStringLiteral("Cultivargegevens"));
     EXPECT_FALSE(dmod.tbCdata.Active());

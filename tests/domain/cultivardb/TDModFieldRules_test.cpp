@@ -80,9 +80,10 @@ TEST_P(PeriodFieldsTake, TextAsDaysOrHalfWeeks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeriodFieldsTake,
-                         ::testing::Values(TypedCase{7, "2,5", 17}, TypedCase{7, "1,2", 7}, TypedCase{7, "1,3", 10},
-                                           TypedCase{7, "   ", std::nullopt}, TypedCase{1, "25", 25},
-                                           TypedCase{1, "3,5", 3}, TypedCase{1, "3,8", 4}));
+                         ::testing::Values(TypedCase{7, "2,5", 17}, TypedCase{7, "1,2", 7},
+                                           TypedCase{7, "1,3", 10}, TypedCase{7, "   ", std::nullopt},
+                                           TypedCase{1, "25", 25}, TypedCase{1, "3,5", 3},
+                                           TypedCase{1, "3,8", 4}));
 
 TEST_F(FieldRules, PeriodTextThatIsNoNumberKeepsTheValue)
 {
@@ -110,7 +111,10 @@ TEST_F(FieldRules, PeriodBeyondTheFieldRangeIsRefused)
 TEST_F(FieldRules, UnitsChangeLabelsInputCharsAndTheScheduleWindow)
 {
     QStringList labels;
-    dmod.RegisterScheduleWindow({[&](const QString &tussen, const QString &koude) { labels = {tussen, koude}; }, {}});
+    dmod.RegisterScheduleWindow({[&](const QString &tussen, const QString &koude) {
+                                     labels = {tussen, koude};
+                                 },
+                                 {}});
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Weken 20oC na G"), QStringLiteral("Weken Koude:")}));
     EXPECT_TRUE(size("Dk_p1")->IsValidChar(QLatin1Char(',')));
 
@@ -204,8 +208,10 @@ TEST_P(UseTypeField, TakesTheUseTypeWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, UseTypeField,
-                         ::testing::Values(WordCase{"plantgoed", 1, "Plantgoed"}, WordCase{"ONGERAAPT", 2, "Ongeraapt"},
-                                           WordCase{" overig ", 3, "Overig"}, WordCase{"Leverbaar", 0, "Leverbaar"},
+                         ::testing::Values(WordCase{"plantgoed", 1, "Plantgoed"},
+                                           WordCase{"ONGERAAPT", 2, "Ongeraapt"},
+                                           WordCase{" overig ", 3, "Overig"},
+                                           WordCase{"Leverbaar", 0, "Leverbaar"},
                                            WordCase{"iets", 0, "Leverbaar"}));
 
 TEST_F(FieldRules, SizeBringsItsUnit)

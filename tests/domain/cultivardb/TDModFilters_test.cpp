@@ -53,20 +53,23 @@ TEST_P(CultivarFilterCases, BothConditionsTogetherAndTheCount)
 }
 
 const QStringList allCultivars = {
-    QStringLiteral("Abba/Flevoland"),         QStringLiteral("Jan Bos/Noord-Holland"),
-    QStringLiteral("Nova Lux/Drenthe"),       QStringLiteral("Plantgoed Only/Drenthe"),
-    QStringLiteral("Priscilla/Drenthe"),      QStringLiteral("Strong Gold/Flevoland"),
-    QStringLiteral("Strong Gold/Frankrijk"),  QStringLiteral("Telstar/Noord-Holland"),
-    QStringLiteral("World/Zeeland"),          QStringLiteral("World's Favourite/Zeeland")};
+    QStringLiteral("Abba/Flevoland"),        QStringLiteral("Jan Bos/Noord-Holland"),
+    QStringLiteral("Nova Lux/Drenthe"),      QStringLiteral("Plantgoed Only/Drenthe"),
+    QStringLiteral("Priscilla/Drenthe"),     QStringLiteral("Strong Gold/Flevoland"),
+    QStringLiteral("Strong Gold/Frankrijk"), QStringLiteral("Telstar/Noord-Holland"),
+    QStringLiteral("World/Zeeland"),         QStringLiteral("World's Favourite/Zeeland")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CultivarFilterCases,
     ::testing::Values(FilterCase{0, false, allCultivars},
-                      FilterCase{3, false,
-                                 {QStringLiteral("Nova Lux/Drenthe"), QStringLiteral("Plantgoed Only/Drenthe"),
+                      FilterCase{3,
+                                 false,
+                                 {QStringLiteral("Nova Lux/Drenthe"),
+                                  QStringLiteral("Plantgoed Only/Drenthe"),
                                   QStringLiteral("Priscilla/Drenthe")}},
                       FilterCase{3, true, {QStringLiteral("Nova Lux/Drenthe")}},
-                      FilterCase{0, true,
+                      FilterCase{0,
+                                 true,
                                  {QStringLiteral("Abba/Flevoland"), QStringLiteral("Jan Bos/Noord-Holland"),
                                   QStringLiteral("Nova Lux/Drenthe"), QStringLiteral("Strong Gold/Flevoland"),
                                   QStringLiteral("Telstar/Noord-Holland")}},
@@ -127,18 +130,18 @@ class QuotedNames : public CultivarFilters, public ::testing::WithParamInterface
 
 TEST_P(QuotedNames, SelectExactlyThatCultivar)
 {
-    const QString expression =
-        QStringLiteral("Cultivar = '%1'").arg(TDMod::QuoteFilterValue(QString::fromUtf8(GetParam().cultivar)));
+    const QString expression = QStringLiteral("Cultivar = '%1'")
+                                   .arg(TDMod::QuoteFilterValue(QString::fromUtf8(GetParam().cultivar)));
     dmod.tbCdata.SetFilter(expression);
     dmod.tbCdata.SetFiltered(true);
     EXPECT_EQ(cultivarList(dmod), GetParam().expected) << expression.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, QuotedNames,
-                         ::testing::Values(QuoteCase{"World's Favourite", {QStringLiteral("World's Favourite/Zeeland")}},
-                                           QuoteCase{"World", {QStringLiteral("World/Zeeland")}},
-                                           // A value can never widen the query.
-                                           QuoteCase{"World' OR Cultivar <> '", {}},
-                                           QuoteCase{"x') OR ('1' = '1", {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, QuotedNames,
+    ::testing::Values(QuoteCase{"World's Favourite", {QStringLiteral("World's Favourite/Zeeland")}},
+                      QuoteCase{"World", {QStringLiteral("World/Zeeland")}},
+                      // A value can never widen the query.
+                      QuoteCase{"World' OR Cultivar <> '", {}}, QuoteCase{"x') OR ('1' = '1", {}}));
 
 } // namespace

@@ -89,7 +89,10 @@ struct FlagCase {
     bool broeiFlag;
 };
 
-void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.title; }
+void PrintTo(const FlagCase &c, std::ostream *os)
+{
+    *os << c.title;
+}
 
 class StockFlagsAfterPost : public StockRules, public ::testing::WithParamInterface<FlagCase> {};
 

@@ -1,3 +1,5 @@
+#include "domain/cultivardb/CultivarSchema.h"
+#include "domain/cultivardb/TDMod.h"
 #include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
 #include "engine/session/TSession.h"
@@ -45,6 +47,8 @@ private slots:
         qputenv("KELVADORN_USER_CONFIG", QFile::encodeName(path(QStringLiteral("user"))));
         qputenv("KELVADORN_ASSUME_ADMIN", "1");
         writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(path(QStringLiteral("db"))));
+        // A database folder holds the cultivar tables, which the cultivar data module opens.
+        CultivarSchema::CreateCultivarDatabase(path(QStringLiteral("db")));
         InitializeKDglobal(path(QStringLiteral("app")), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
         QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
         CreateSettingsStore();
@@ -61,6 +65,9 @@ private slots:
         QCOMPARE(GMmainform, startup.mainForm());
         QCOMPARE(KDglobalDmod, startup.globalDmod());
         QVERIFY(startup.globalDmod()->KDDatabase.connected());
+        QCOMPARE(DMod(), startup.cultivarDmod());
+        QVERIFY(startup.cultivarDmod()->tbCdata.Active());
+        QCOMPARE(startup.cultivarDmod()->CdataDatabaseName(), QStringLiteral("KELVA"));
         QCOMPARE(TIniFile(path(QStringLiteral("db/KDDBase.ini")))
                      .ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), QString()),
                  QStringLiteral("4.0.1.8"));
@@ -119,7 +126,12 @@ private slots:
 
         KelvadornStartup startup;
         startup.CreateForms();
-        QCOMPARE(ui.messages.size(), 1);
+        // The global data module's error, then the cultivar data module's report of the
+        // same database and the database error report.
+        QCOMPARE(ui.messages.size(), 3);
+        QCOMPARE(ui.messages.at(1).text, QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
+        QVERIFY2(ui.messages.at(2).text.startsWith(QStringLiteral("Error DB 1")),
+                 qPrintable(ui.messages.at(2).text));
         QCOMPARE(ui.messages.first().type, MsgDlgType::Error);
         QCOMPARE(ui.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
         QVERIFY2(ui.messages.first().text.startsWith(errorStart), qPrintable(ui.messages.first().text));

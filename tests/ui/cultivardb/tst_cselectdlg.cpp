@@ -26,7 +26,7 @@ private:
 
     QString currentCultivar() const
     {
-        return startup->dataModule()->tbCdata.FieldByName(QStringLiteral("Cultivar"))->AsString();
+        return startup->cultivarDmod()->tbCdata.FieldByName(QStringLiteral("Cultivar"))->AsString();
     }
 
     void showDialog()
@@ -132,7 +132,7 @@ private slots:
     void stockOnlySettingFiltersWhileShown()
     {
         SettingsStore().WriteBool(QStringLiteral("CSelectVoorraadOnly"), true);
-        TDMod *dmod = startup->dataModule();
+        TDMod *dmod = startup->cultivarDmod();
         QCOMPARE(dmod->tbCdata.RecordCount(), 7);
         showDialog();
         QVERIFY(dialog->AlleenVoorraadCBox->isHidden());

@@ -24,7 +24,7 @@ private:
     std::unique_ptr<KelvadornFixture> fixture;
     std::unique_ptr<KelvadornStartup> startup;
 
-    TDMod &dmod() { return *startup->dataModule(); }
+    TDMod &dmod() { return *startup->cultivarDmod(); }
 
     // Runs a registered dialog through the Ui seam, as the record rules do, while the
     // script works in it.

@@ -56,7 +56,7 @@ private:
         window = startup->mainForm();
         QVERIFY(window);
         QVERIFY(
-            startup->dataModule()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Apeldoorn")));
+            startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Apeldoorn")));
         showAndActivate();
     }
 
@@ -136,7 +136,7 @@ private slots:
             QCOMPARE(window->kd[n]->text(), QString());
         }
         QCOMPARE(window->columnCaptions[3]->text(), QStringLiteral("IJstulpen"));
-        TDMod *dmod = startup->dataModule();
+        TDMod *dmod = startup->cultivarDmod();
         QCOMPARE(window->wk[3]->text(),
                  dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p_ice"))->DisplayText());
         QCOMPARE(window->kd[3]->text(),
@@ -234,7 +234,7 @@ private slots:
         startOnExampleCultivar();
         // "World" has no period-1 data: a housing date in period 1 is moved to the
         // first day of period 2 when the record is chosen.
-        QVERIFY(startup->dataModule()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("World")));
+        QVERIFY(startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("World")));
         QCOMPARE(window->DBText1->text(), QStringLiteral("World"));
         QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 17));
         userSetsDate(window->Ical, QDate(2000, 11, 20));
@@ -271,7 +271,7 @@ private slots:
         startOnExampleCultivar();
         QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Weken 20oC na G"));
         QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Weken Koude:"));
-        startup->dataModule()->SetPeriodUnits(1, 1);
+        startup->cultivarDmod()->SetPeriodUnits(1, 1);
         QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Dagen 20oC na G"));
         QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Dagen Koude:"));
     }
