@@ -5,9 +5,48 @@
 // event (stock flags after a size post, saving after a post, the schedule window's
 // re-application on a data change) must be kept when a rule joins them.
 #include "domain/cultivardb/TDMod.h"
+#include "domain/records/TRecordRules.h"
+#include "platform/settings/THMRegistry.h"
+
+#include <memory>
 
 namespace kv {
 
-void TDMod::BindRecordRules() {}
+void TDMod::BindRecordRules()
+{
+    auto rules = std::make_shared<TRecordRules>();
+    rules->tbCdata = &tbCdata;
+    rules->tbCsizes = &tbCsizes;
+    rules->tbCstdOogst = &tbCstdOogst;
+    rules->tbCstdOogstCopy = &tbCstdOogstCopy;
+    rules->tbSizes = &tbSizes;
+    rules->tbAllCsizes = &tbAllCsizes;
+    rules->tbCstdOogstAll = &tbCstdOogstAll;
+    rules->dsCdata = &dsCdata;
+    rules->dsCdataCopy = &dsCdataCopy;
+    rules->dsCsizes = &dsCsizes;
+    rules->dsSizesCopy = &dsSizesCopy;
+
+    // The cultivar data settings dialog stores its choices as they are shown.
+    rules->PermitStandardEdit = [] {
+        return SettingsStore().ReadBool(QStringLiteral("CanDelEditStdRecs"), false);
+    };
+    rules->DefaultStdOogstType = []() -> std::optional<int> {
+        return SettingsStore().ReadInteger(QStringLiteral("StdOogstType"), 0) == 1 ? 1 : 0;
+    };
+    rules->InternalUpdate = [this] { return InternalUpdate; };
+    rules->CopyInProgress = [this] { return CopyInProgress; };
+    rules->CultivarWindowExists = [this] { return CdataWindowExists(); };
+    // The window link does not tell whether the window is shown; a registered window is
+    // taken as the one the user edits sizes in.
+    rules->CultivarWindowVisible = [this] { return CdataWindowExists(); };
+    rules->RefreshCultivarCount = [this] { RefreshCultivarCount(); };
+    // Stock flags after a size post: the module's own after-post handler does that.
+    rules->Bind();
+
+    // The rules live as long as the dataset events that run them.
+    TDataSetNotifyEvent newRecord = tbCdata.OnNewRecord;
+    tbCdata.OnNewRecord = [rules, newRecord](TDataSet *dataSet) { newRecord(dataSet); };
+}
 
 } // namespace kv

@@ -1,0 +1,123 @@
+#include "domain/dbmaint/TDBaseTableUpgrade.h"
+
+#include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlStatement.h"
+#include "platform/core/Exceptions.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace kv::dbmaint {
+
+namespace {
+
+const QString Cdata = QStringLiteral("Cdata.DB");
+const QString Csizes = QStringLiteral("Csizes.DB");
+const QString Sizes = QStringLiteral("Sizes.DB");
+
+// Fields the previous version's table gets before its data is taken over.
+const std::pair<const char *, const char *> OldCultivarFields[] = {
+    {"Nperbox", "INTEGER"},      {"Npertray", "INTEGER"},          {"Gstagemin", "DATE"},
+    {"Kostprijs", "MONEY"},      {"Npertray_w", "INTEGER"},        {"DnaG20_w", "SMALLINT"},
+    {"Kostprijs_w", "MONEY"},    {"Dk_p1_w", "SMALLINT"},          {"Dk_p2_w", "SMALLINT"},
+    {"Dk_p3_w", "SMALLINT"},     {"Dk_p4_w", "SMALLINT"},          {"Kd_p1_w", "SMALLINT"},
+    {"Kd_p2_w", "SMALLINT"},     {"Kd_p3_w", "SMALLINT"},          {"Kd_p4_w", "SMALLINT"},
+    {"Oogstdagen_w", "INTEGER"}, {"Oogstverdeling_w", "SMALLINT"}, {"Npertray_ice", "INTEGER"},
+    {"DnaG20_ice", "SMALLINT"},  {"Kostprijs_ice", "MONEY"},       {"Dk_p_ice", "SMALLINT"},
+    {"Kd_p_ice", "SMALLINT"},    {"Oogstdagen_ice", "INTEGER"},    {"Oogstverdeling_ice", "SMALLINT"},
+    {"Geboekt", "INTEGER"},
+};
+
+} // namespace
+
+TDBaseTableUpgrade::TDBaseTableUpgrade(const QString &databaseName)
+{
+    upgrader_.SetDatabaseName(databaseName);
+    upgrader_.OnChange = [this](const QString &change) {
+        changes_.append(change);
+        if (OnChange)
+            OnChange(change);
+    };
+}
+
+void TDBaseTableUpgrade::Run()
+{
+    changes_.clear();
+    TDatabase &database = upgrader_.Database();
+    // One transaction over all tables: the changes below nest inside it, and nothing is
+    // kept unless every step succeeded.
+    SqlTransaction transaction(database.handle());
+    upgradeOldCultivarTable();
+    checkTransactionAlive();
+    // A table the database does not have yet has nothing to upgrade; whoever creates it
+    // creates it as it is now.
+    TTableCatalog catalog(database);
+    if (catalog.tableExists(Cdata))
+        upgradeCdata();
+    if (catalog.tableExists(Csizes))
+        upgradeCsizes();
+    if (catalog.tableExists(Sizes))
+        upgradeSizes();
+    checkTransactionAlive();
+    transaction.commit();
+}
+
+void TDBaseTableUpgrade::checkTransactionAlive()
+{
+    // Some failures (disk full, I/O errors) make the database roll back the whole
+    // transaction; going on would write the remaining steps without it.
+    if (sqlite3_get_autocommit(upgrader_.Database().handle()))
+        throw EDatabaseError(QStringLiteral("The database upgrade was rolled back by the database engine"));
+}
+
+void TDBaseTableUpgrade::upgradeOldCultivarTable()
+{
+    // The table may well be gone: any failure simply ends this step.
+    try {
+        upgrader_.SetTableLanguageDriver(OldCultivarTable);
+        upgrader_.DeleteIndexIfPresent(OldCultivarTable, QStringLiteral("CultivarNotCaseSens"));
+        for (const auto &[field, type] : OldCultivarFields)
+            upgrader_.AddFieldIfMissing(OldCultivarTable, QString::fromLatin1(field),
+                                        QString::fromLatin1(type));
+    } catch (const EDatabaseError &) {
+    }
+}
+
+void TDBaseTableUpgrade::upgradeCdata()
+{
+    upgrader_.DropFieldIfPresent(Cdata, QStringLiteral("CurrencyUnit"));
+    if (upgrader_.AddFieldIfMissing(Cdata, QStringLiteral("StdOogstType"), QStringLiteral("INTEGER"))) {
+        upgrader_.SetFieldDefault(Cdata, QStringLiteral("StdOogstType"), QVariant(qint32(0)));
+        checkTransactionAlive();
+        // Every cultivar gets basis 0 (per planting size); one statement inside the
+        // upgrade's transaction instead of an edit per record.
+        const int count = int(TTableCatalog(upgrader_.Database()).recordCount(Cdata));
+        SqlStatement::execute(upgrader_.Database().handle(),
+                              QStringLiteral("UPDATE %1 SET %2 = 0")
+                                  .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(Cdata)),
+                                       SqlStatement::quoteIdentifier(QStringLiteral("StdOogstType"))));
+        changes_.append(QStringLiteral("%1: StdOogstType set to 0 in %2 records").arg(Cdata).arg(count));
+        if (OnChange)
+            OnChange(changes_.constLast());
+    }
+    for (const char *field : {"SK1", "SK2", "SK3", "SK4"})
+        upgrader_.AddAlphaFieldIfMissing(Cdata, QString::fromLatin1(field), 3);
+}
+
+void TDBaseTableUpgrade::upgradeCsizes()
+{
+    if (!upgrader_.RenameFieldIfPresent(Csizes, QStringLiteral("Qtypermeter"),
+                                        QStringLiteral("Qtypermetermin")))
+        upgrader_.AddFieldIfMissing(Csizes, QStringLiteral("Qtypermetermin"), QStringLiteral("FLOAT"));
+    upgrader_.AddFieldIfMissing(Csizes, QStringLiteral("Qtypermetermax"), QStringLiteral("FLOAT"));
+    upgrader_.AddAlphaFieldIfMissing(Csizes, QStringLiteral("Locatie_broei"), 20);
+    upgrader_.AddAlphaFieldIfMissing(Csizes, QStringLiteral("Locatie_pltgd"), 20);
+}
+
+void TDBaseTableUpgrade::upgradeSizes()
+{
+    upgrader_.AddPrimaryIndex(Sizes, 1, true);
+}
+
+} // namespace kv::dbmaint

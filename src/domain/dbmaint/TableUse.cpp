@@ -1,0 +1,28 @@
+#include "domain/dbmaint/TableUse.h"
+
+#include "engine/database/TDatabase.h"
+#include "engine/dataset/TRecordLocks.h"
+#include "engine/sql/SqlStatement.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+namespace kv::dbmaint {
+
+QString TableInUseBy(TDatabase &database, const QString &tableName)
+{
+    if (!database.connected())
+        database.open();
+    TRecordLocks(database).clearStaleLocks();
+    const QVariant user = SqlStatement::scalar(
+        database.handle(),
+        QStringLiteral("SELECT coalesce(user_name, '') FROM kv_locks WHERE table_name = ? "
+                       "AND NOT (host = ? AND pid = ?) LIMIT 1"),
+        {tableName, QSysInfo::machineHostName(), QCoreApplication::applicationPid()});
+    if (user.isNull())
+        return QString();
+    const QString name = user.toString();
+    return name.isEmpty() ? QStringLiteral("?") : name;
+}
+
+} // namespace kv::dbmaint

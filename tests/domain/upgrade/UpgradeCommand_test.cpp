@@ -1,0 +1,165 @@
+#include "../global/StartupFixture.h"
+#include "OldDatabase.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QString Cli = QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class UpgradeCommandTest : public StartupFixture {
+protected:
+    CliRun runCli(const QStringList &args)
+    {
+        QProcess process;
+        process.start(Cli, args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    }
+    CliRun upgrade() { return runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), dbDir()}); }
+
+    void buildOld(int cultivars, int sizesPer)
+    {
+        TDatabase db;
+        db.setDatabaseName(dbDir());
+        db.open();
+        buildOldDatabase(db, cultivars, sizesPer, QtyPerMeter::OldOnly, true);
+    }
+    TTableDef def(TDatabase &db, const QString &table) { return TTableCatalog(db).definition(table); }
+};
+
+TEST_F(UpgradeCommandTest, UpgradesPrintsEachChangeAndWritesTheMark)
+{
+    buildOld(3, 2);
+    const CliRun run = upgrade();
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: added field StdOogstType INTEGER")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Csizes.DB: renamed field Qtypermeter to Qtypermetermin")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Sizes.DB: primary index on Size")));
+    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark 4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+
+    const CliRun again = upgrade();
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, QString());
+}
+
+struct FailureCase {
+    const char *name;
+    bool createDatabase;
+    const char *folder; // below the temporary root
+    const char *errorText;
+};
+
+class UpgradeCommandFailureTest : public UpgradeCommandTest,
+                                  public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpgradeCommandFailureTest, ExitsNonZeroWithTheErrorsText)
+{
+    const QString folder = root.filePath(QString::fromLatin1(GetParam().folder));
+    QDir().mkpath(folder);
+    if (GetParam().createDatabase) {
+        // A Sizes.DB whose records share a key cannot be given its key.
+        TDatabase db;
+        db.setDatabaseName(folder);
+        db.open();
+        TTableCatalog(db).createTable(oldSizes());
+        fillTable(db, oldSizes(), 2, [](int) { return QVariantList{QStringLiteral("10/11")}; });
+    }
+    const CliRun run = runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), folder});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().errorText))) << qPrintable(run.err);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/KDDBase.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UpgradeCommandFailureTest,
+                         ::testing::Values(FailureCase{"EmptyFolder", false, "leeg", "no database in"},
+                                           FailureCase{
+                                               "DuplicateSizes", true, "dubbel",
+                                               "Key violation\nSizes.DB cannot get its primary key (Size): "
+                                               "these values occur more than once: \"10/11\""}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithoutLoss)
+{
+    const int cultivars = 6000;
+    const int sizesPer = 3;
+    buildOld(cultivars, sizesPer);
+    const QString file = dbDir() + QStringLiteral("/") + TDatabase::FileName;
+    const QString pristine = root.filePath(QStringLiteral("pristine.sqlite"));
+    ASSERT_TRUE(QFile::copy(file, pristine));
+
+    int killedWhileRunning = 0;
+    for (int delayMs : {10, 50, 120, 250, 400}) {
+        SCOPED_TRACE(delayMs);
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+        QFile::remove(iniFile());
+        ASSERT_TRUE(QFile::copy(pristine, file));
+
+        QProcess process;
+        process.start(Cli, {QStringLiteral("upgrade"), QStringLiteral("--db"), dbDir()});
+        ASSERT_TRUE(process.waitForStarted());
+        QThread::msleep(delayMs);
+        if (process.state() == QProcess::Running)
+            ++killedWhileRunning;
+        process.kill();
+        process.waitForFinished();
+
+        {
+            // Each table is either as it was or fully upgraded, all records present.
+            TDatabase db;
+            db.setDatabaseName(dbDir());
+            db.open();
+            const TTableDef cdata = def(db, QStringLiteral("Cdata.DB"));
+            const bool upgraded = cdata.fieldPosition(QStringLiteral("StdOogstType")) >= 0;
+            EXPECT_EQ(fieldShapes(cdata), fieldShapes(upgraded ? currentCdata() : oldCdata()));
+            EXPECT_EQ(fieldShapes(def(db, QStringLiteral("Csizes.DB"))),
+                      fieldShapes(upgraded ? currentCsizes() : oldCsizes()));
+            EXPECT_EQ(def(db, QStringLiteral("Sizes.DB")).primaryKeyCount, upgraded ? 1 : 0);
+            EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Cdata.DB")), cultivars);
+            EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Csizes.DB")), cultivars * sizesPer);
+            EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Kbroei14.DB")), cultivars);
+        }
+
+        const CliRun next = upgrade();
+        ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
+        EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+        TDatabase db;
+        db.setDatabaseName(dbDir());
+        db.open();
+        EXPECT_EQ(fieldShapes(def(db, QStringLiteral("Cdata.DB"))), fieldShapes(currentCdata()));
+        EXPECT_EQ(fieldShapes(def(db, QStringLiteral("Csizes.DB"))), fieldShapes(currentCsizes()));
+        EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Cdata.DB")), cultivars);
+        EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Csizes.DB")), cultivars * sizesPer);
+        EXPECT_EQ(SqlStatement::scalar(
+                      db.handle(), QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE StdOogstType = 0"))
+                      .toInt(),
+                  cultivars);
+        // The per-metre values moved with their field.
+        const TFieldDef qty = TFieldDef::of(QStringLiteral("Qtypermeter"), TFieldType::ftFloat);
+        EXPECT_EQ(SqlStatement::scalar(db.handle(),
+                                       QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE "
+                                                      "Qtypermetermin = ? + 0.25 * (rowid - 1)"),
+                                       {sampleValue(qty, 0)})
+                      .toInt(),
+                  cultivars * sizesPer);
+    }
+    EXPECT_GT(killedWhileRunning, 0);
+}
+
+} // namespace
