@@ -178,14 +178,10 @@ void TBarCalendar::SetModel(BarCalendarModel *model)
 
 void TBarCalendar::attach(BarCalendarModel &model)
 {
-    static const char *HookedProperty = "kvBarCalendarHooks";
     // A model keeps its listeners for its whole life: hook each model once per calendar,
     // and let every listener check that this calendar still shows that model.
-    QList<QVariant> hooked = property(HookedProperty).toList();
-    const QVariant key = QVariant::fromValue(reinterpret_cast<quintptr>(&model));
-    if (!hooked.contains(key)) {
-        hooked.append(key);
-        setProperty(HookedProperty, hooked);
+    if (!hookedModels_.contains(&model)) {
+        hookedModels_.append(&model);
         QPointer<TBarCalendar> self(this);
         BarCalendarModel *m = &model;
         auto showing = [self, m] { return self && self->model_ == m; };

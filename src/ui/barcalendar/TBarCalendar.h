@@ -229,7 +229,7 @@ private:
     bool omitMonthBar_ = false;
     bool omitDayBar_ = false;
     bool showWeeknrs_ = false;
-    bool hadFocus_ = false;
+    QList<const BarCalendarModel *> hookedModels_;
 };
 
 } // namespace kv
