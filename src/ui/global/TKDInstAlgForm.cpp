@@ -2,6 +2,7 @@
 
 #include "domain/global/CurrencySymbol.h"
 #include "domain/global/TKDglobalDmod.h"
+#include "platform/core/Exceptions.h"
 #include "platform/settings/AdminRights.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
@@ -188,11 +189,15 @@ void TKDInstAlgForm::LoadSettings()
     if (StdCurrencyRGroup->ItemIndex() == -1) {
         StdCurrencyRGroup->SetItemIndex(store.ReadInteger(QStringLiteral("StdCurrency"), 0));
         // The standard currency moves once from the settings into the database folder.
-        // Without a database folder it stays where it is; it is removed from the settings
-        // only after the ini file took it.
+        // It leaves the settings only after the ini file took it; a database folder that
+        // is missing or read-only (already reported at start-up) keeps it where it is
+        // until a later start.
         if (ini) {
-            ini->WriteInteger(currencySection, currencyKey, StdCurrencyRGroup->ItemIndex());
-            store.DeleteValue(QStringLiteral("StdCurrency"));
+            try {
+                ini->WriteInteger(currencySection, currencyKey, StdCurrencyRGroup->ItemIndex());
+                store.DeleteValue(QStringLiteral("StdCurrency"));
+            } catch (const Exception &) {
+            }
         }
     }
     EurSymbolRGroup->SetItemIndex(store.ReadInteger(QStringLiteral("EurSymbol"), 0));

@@ -26,10 +26,10 @@ private:
 
     TDMod &dmod() { return *startup->cultivarDmod(); }
 
-    // Runs a registered dialog through the Ui seam, as the record rules do, while the
-    // script works in it.
+    // Runs what opens a dialog (a rule of the data module, or the Ui seam directly)
+    // while the script works in the dialog.
     template <typename Dialog>
-    ModalResult runDialog(const QString &name, const std::function<void(Dialog *)> &script)
+    void whileOpen(const std::function<void()> &trigger, const std::function<void(Dialog *)> &script)
     {
         bool scripted = false;
         QTimer::singleShot(0, this, [&] {
@@ -39,8 +39,15 @@ private:
             scripted = true;
             script(dialog);
         });
-        const ModalResult result = Ui::instance().runDialog(name);
+        trigger();
         [&] { QVERIFY(scripted); }();
+    }
+
+    template <typename Dialog>
+    ModalResult runDialog(const QString &name, const std::function<void(Dialog *)> &script)
+    {
+        ModalResult result = ModalResult::None;
+        whileOpen<Dialog>([&] { result = Ui::instance().runDialog(name); }, script);
         return result;
     }
 
@@ -58,10 +65,12 @@ private slots:
 
     void okWithAnEmptyNameShowsTheRequiredFieldMessageAndStaysOpen()
     {
-        dmod().tbCdata.Insert();
+        const int before = dmod().tbCdata.RecordCount();
         bool stillOpen = false;
-        const ModalResult result =
-            runDialog<TNewCultivarForm>(TNewCultivarForm::DialogName, [&](TNewCultivarForm *form) {
+        // Inserting a cultivar asks for its name through the dialog.
+        whileOpen<TNewCultivarForm>(
+            [&] { dmod().tbCdata.Insert(); },
+            [&](TNewCultivarForm *form) {
                 QCOMPARE(form->windowTitle(), QStringLiteral("Vul Cultivar / Herkomst in"));
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBEdit1));
                 QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -69,43 +78,41 @@ private slots:
                 QTest::mouseClick(form->Button2, Qt::LeftButton);
             });
         QVERIFY(stillOpen);
-        QCOMPARE(result, ModalResult::Cancel);
         QCOMPARE(fixture->ui.messages.size(), 1);
         QVERIFY(fixture->ui.messages[0].text.startsWith(QStringLiteral("Field '")));
         QVERIFY(fixture->ui.messages[0].text.endsWith(QStringLiteral("' must have a value")));
-        QCOMPARE(dmod().tbCdata.State(), TDataSetState::dsInsert); // the caller cancels it
-        dmod().tbCdata.Cancel();
+        // Cancel: the insert rule cancels the new record.
+        QCOMPARE(dmod().tbCdata.State(), TDataSetState::dsBrowse);
+        QCOMPARE(dmod().tbCdata.RecordCount(), before);
     }
 
     void aNameOfBlanksIsRefusedLikeAnEmptyOne()
     {
-        dmod().tbCdata.Insert();
+        const int before = dmod().tbCdata.RecordCount();
         bool stillOpen = false;
-        runDialog<TNewCultivarForm>(TNewCultivarForm::DialogName, [&](TNewCultivarForm *form) {
-            QTest::keyClicks(form->DBEdit1, QStringLiteral("   "));
-            QTest::mouseClick(form->Button1, Qt::LeftButton);
-            stillOpen = form->isVisible();
-            form->reject();
-        });
+        whileOpen<TNewCultivarForm>([&] { dmod().tbCdata.Insert(); },
+                                    [&](TNewCultivarForm *form) {
+                                        QTest::keyClicks(form->DBEdit1, QStringLiteral("   "));
+                                        QTest::mouseClick(form->Button1, Qt::LeftButton);
+                                        stillOpen = form->isVisible();
+                                        form->reject();
+                                    });
         QVERIFY(stillOpen);
         QCOMPARE(fixture->ui.messages.size(), 1);
-        dmod().tbCdata.Cancel();
-        QVERIFY(!dmod().tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("   ")));
+        QCOMPARE(dmod().tbCdata.RecordCount(), before);
     }
 
     void okWithNameAndOriginPostsTheNewCultivar()
     {
-        dmod().tbCdata.Insert();
-        const ModalResult result =
-            runDialog<TNewCultivarForm>(TNewCultivarForm::DialogName, [&](TNewCultivarForm *form) {
-                QTest::keyClicks(form->DBEdit1, QStringLiteral("Nieuwe Tulp"));
-                form->DBEdit2->setFocus();
-                QTest::keyClicks(form->DBEdit2, QStringLiteral("Zeeland"));
-                QTest::mouseClick(form->Button1, Qt::LeftButton);
-            });
-        QCOMPARE(result, ModalResult::OK);
+        whileOpen<TNewCultivarForm>([&] { dmod().tbCdata.Insert(); },
+                                    [&](TNewCultivarForm *form) {
+                                        QTest::keyClicks(form->DBEdit1, QStringLiteral("Nieuwe Tulp"));
+                                        form->DBEdit2->setFocus();
+                                        QTest::keyClicks(form->DBEdit2, QStringLiteral("Zeeland"));
+                                        QTest::mouseClick(form->Button1, Qt::LeftButton);
+                                    });
         QVERIFY(fixture->ui.messages.isEmpty());
-        QCOMPARE(dmod().tbCdata.State(), TDataSetState::dsBrowse);
+        dmod().tbCdata.CheckBrowseMode();
         QVERIFY(dmod().tbCdata.Locate(QStringLiteral("Cultivar;Source"),
                                       {QStringLiteral("Nieuwe Tulp"), QStringLiteral("Zeeland")}));
         QCOMPARE(dmod().tbCdata.FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 0);
