@@ -21,6 +21,9 @@ int main(int argc, char *argv[])
         kv::KelvadornStartup startup;
         startup.CreateForms();
         startup.mainForm()->show();
+        // The first activation computes the schedule; ask for it also where no window
+        // manager hands it out.
+        startup.mainForm()->activateWindow();
         exitCode = QApplication::exec();
     }
     kv::Ui::setInstance(nullptr);

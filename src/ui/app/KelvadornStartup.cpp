@@ -4,6 +4,10 @@
 #include "domain/global/TKDglobalDmod.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
+#include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/cultivardb/TNewCultivarForm.h"
+#include "ui/cultivardb/TSizeSelDlg.h"
+#include "ui/global/TKDInstAlgForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 namespace kv {
@@ -12,6 +16,8 @@ KelvadornStartup::KelvadornStartup() = default;
 
 KelvadornStartup::~KelvadornStartup()
 {
+    settingsDlg_.reset();
+    cselectDlg_.reset();
     mainForm_.reset();
     cultivarDmod_.reset();
     globalDmod_.reset();
@@ -23,10 +29,24 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    // The selection dialog and the print preview come here.
+    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
+    // The print preview window follows here.
+
     cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
+    // The windows bind to the module before it opens its tables, so they hear its first
+    // records and its period units.
+    mainForm_->ConnectDataModule(*cultivarDmod_);
+    cselectDlg_->ConnectDataModule(*cultivarDmod_);
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
-    // The cultivar data window and the two settings dialogs follow here, in that order.
+    // The cultivar data window follows here.
+
+    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
+    // The cultivar data settings dialog follows here.
+
+    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
+    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
+    TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
 }
 
 } // namespace kv

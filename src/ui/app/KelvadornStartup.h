@@ -4,9 +4,11 @@
 
 namespace kv {
 
+class TCSelectDlg;
+class TDMod;
 class TGMmainform;
 class TKDglobalDmod;
-class TDMod;
+class TKDInstAlgForm;
 
 // The windows and data modules of the program, created once in their fixed order and
 // owned for the whole run:
@@ -15,7 +17,11 @@ class TDMod;
 //   2. the settings store,
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
-//   then the windows and modules that build on it.
+//   4. the cultivar selection dialog TCSelectDlg,
+//   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
+//   6. the general settings dialog TKDInstAlgForm,
+//   then the windows are wired to the data module and the dialogs the rules ask for by
+//   name ("NewCultivar", "SizeSelect") are registered with the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -29,13 +35,17 @@ public:
 
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
+    TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
+    TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
 
 private:
     // Destroyed in reverse order: the modules outlive the windows that use them.
     std::unique_ptr<TKDglobalDmod> globalDmod_;
     std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
+    std::unique_ptr<TCSelectDlg> cselectDlg_;
+    std::unique_ptr<TKDInstAlgForm> settingsDlg_;
 };
 
 } // namespace kv

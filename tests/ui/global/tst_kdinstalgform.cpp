@@ -1,0 +1,170 @@
+#include "../support/KelvadornFixture.h"
+
+#include "domain/global/CurrencySymbol.h"
+#include "ui/controls/TRadioGroup.h"
+#include "ui/global/TKDInstAlgForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace kv;
+using kv::test::KelvadornFixture;
+
+class TestKDInstAlgForm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<KelvadornFixture> fixture;
+    std::unique_ptr<KelvadornStartup> startup;
+
+    TKDInstAlgForm *showDialog()
+    {
+        TKDInstAlgForm *form = startup->settingsDialog();
+        form->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(form)); }();
+        return form;
+    }
+
+private slots:
+    void init() { fixture = std::make_unique<KelvadornFixture>(); }
+    void cleanup()
+    {
+        startup.reset();
+        fixture.reset();
+        qputenv("KELVADORN_ASSUME_ADMIN", "1");
+    }
+
+    void standardCurrencyMovesOnceIntoTheDatabaseFolder_data()
+    {
+        QTest::addColumn<int>("stored"); // -1: no StdCurrency in the settings
+        QTest::addColumn<int>("index");
+        QTest::newRow("euro stored") << 1 << 1;
+        QTest::newRow("guilder stored") << 0 << 0;
+        QTest::newRow("nothing stored") << -1 << 0;
+    }
+
+    void standardCurrencyMovesOnceIntoTheDatabaseFolder()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, index);
+        if (stored >= 0)
+            SettingsStore().WriteInteger(QStringLiteral("StdCurrency"), stored);
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QCOMPARE(form->StdCurrencyRGroup->ItemIndex(), index);
+        QCOMPARE(fixture->ini().ReadInteger(QStringLiteral("Currency"), QStringLiteral("Index"), -1), index);
+        QVERIFY(!SettingsStore().ValueExists(QStringLiteral("StdCurrency")));
+    }
+
+    void aCurrencyInTheIniFileWinsAndTheSettingStays()
+    {
+        fixture->ini().WriteInteger(QStringLiteral("Currency"), QStringLiteral("Index"), 1);
+        SettingsStore().WriteInteger(QStringLiteral("StdCurrency"), 0);
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QCOMPARE(form->StdCurrencyRGroup->ItemIndex(), 1);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("StdCurrency"), -1), 0);
+    }
+
+    void currencySymbol_data()
+    {
+        QTest::addColumn<int>("currency");
+        QTest::addColumn<int>("eurSymbol");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("euro sign") << 1 << 0 << QStringLiteral("\u20AC ");
+        QTest::newRow("euro letters") << 1 << 1 << QStringLiteral("eur ");
+        QTest::newRow("guilder whatever the euro choice") << 0 << 1 << QStringLiteral("fl ");
+    }
+
+    void currencySymbol()
+    {
+        QFETCH(int, currency);
+        QFETCH(int, eurSymbol);
+        QFETCH(QString, symbol);
+        fixture->ini().WriteInteger(QStringLiteral("Currency"), QStringLiteral("Index"), currency);
+        SettingsStore().WriteInteger(QStringLiteral("EurSymbol"), eurSymbol);
+        startup = fixture->start();
+        QCOMPARE(CurrencySymbol::Current(), symbol);
+        QCOMPARE(CurrencySymbol::Format(1234.5), symbol + QStringLiteral("1.234,50"));
+    }
+
+    void okStoresTheChoices()
+    {
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
+        form->StdCurrencyRGroup->SetItemIndex(1);
+        form->EurSymbolRGroup->SetItemIndex(1);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(SettingsStore().ReadBool(QStringLiteral("PrintBlackWhite"), false), true);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("AreaUnit"), -1), 0);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("EurSymbol"), -1), 1);
+        QCOMPARE(fixture->ini().ReadInteger(QStringLiteral("Currency"), QStringLiteral("Index"), -1), 1);
+        QCOMPARE(CurrencySymbol::Current(), QStringLiteral("eur "));
+    }
+
+    void cancelWritesNothing()
+    {
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
+        QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        QVERIFY(!SettingsStore().ValueExists(QStringLiteral("PrintBlackWhite")));
+        form = showDialog();
+        QCOMPARE(form->ColorBWrgroup->ItemIndex(), 0);
+    }
+
+    void userSettingsChoiceNeedsAnAdministrator_data()
+    {
+        QTest::addColumn<QByteArray>("admin");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("administrator") << QByteArray("1") << true;
+        QTest::newRow("ordinary user") << QByteArray("0") << false;
+    }
+
+    void userSettingsChoiceNeedsAnAdministrator()
+    {
+        QFETCH(QByteArray, admin);
+        QFETCH(bool, enabled);
+        qputenv("KELVADORN_ASSUME_ADMIN", admin);
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QCOMPARE(form->UserSetsLocRGroup->isEnabled(), enabled);
+    }
+
+    void switchingToPerUserSettingsWritesTheRestThere()
+    {
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QTest::mouseClick(form->UserSetsLocRGroup->Button(1), Qt::LeftButton);
+        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        QCOMPARE(SettingsStore().AppRootKey(), rhCurrentUser);
+        QCOMPARE(SettingsStore().ReadBool(QStringLiteral("PrintBlackWhite"), false), true);
+        SettingsStore().setAppRootKey(rhLocalMachine);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("UserSetsLoc"), 0), 1);
+        QVERIFY(!SettingsStore().ValueExists(QStringLiteral("PrintBlackWhite")));
+    }
+
+    void pagesAndDatabaseVersion()
+    {
+        startup = fixture->start();
+        TKDInstAlgForm *form = showDialog();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Instellingen Algemeen"));
+        QVERIFY(!form->PageVisible(form->ValutaTSheet));
+        QVERIFY(!form->PageVisible(form->OppeenhTSheet));
+        QVERIFY(form->PageVisible(form->TabSheet1));
+        QVERIFY(form->PageVisible(form->TabSheet2));
+        QVERIFY(form->PageVisible(form->TabSheet3));
+        QVERIFY(form->HelpBtn->isHidden());
+        QCOMPARE(form->DBaseVersionLabel->text(), FileVersionStr());
+        QVERIFY(!FileVersionStr().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestKDInstAlgForm)
+#include "tst_kdinstalgform.moc"
