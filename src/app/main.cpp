@@ -1,6 +1,8 @@
 #include "domain/global/KDglobal.h"
+#include "platform/core/ProgramLocale.h"
 #include "platform/ui/Ui.h"
 #include "ui/app/KelvadornStartup.h"
+#include "ui/controls/FontSubstitutes.h"
 #include "ui/platform/QtUi.h"
 #include "ui/schedule/TGMmainform.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char *argv[])
     kv::InitializeKDglobal(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath());
 
     QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
+    kv::ApplyProgramLocale();
+    kv::FontSubstitutes::install();
     kv::QtUi ui;
     kv::Ui::setInstance(&ui);
 

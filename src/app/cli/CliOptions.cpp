@@ -2,6 +2,7 @@
 
 #include "domain/season/SeasonModel.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ProgramLocale.h"
 
 #include <cstdio>
 #include <functional>
@@ -51,10 +52,8 @@ int CliOptions::season(const QString &name) const
 
 QLocale CliOptions::locale() const
 {
-    if (!has(QStringLiteral("locale"))) {
-        const QLocale system = QLocale::system();
-        return system.language() == QLocale::C ? QLocale(QLocale::Dutch, QLocale::Netherlands) : system;
-    }
+    if (!has(QStringLiteral("locale")))
+        return ProgramLocale();
     const QString name = value(QStringLiteral("locale"));
     const QLocale locale(name);
     if (locale.language() == QLocale::C && name != QLatin1String("C") && name != QLatin1String("POSIX"))
