@@ -46,7 +46,7 @@ int run(const QStringList &args)
     std::printf("open the cultivar tables: %lld ms\n", timer.restart());
 
     QString count;
-    dmod.RegisterCdataWindow({[&](const QString &text) { count = text; }, {}});
+    dmod.RegisterCdataWindow({[&](const QString &text) { count = text; }, {}, {}});
     dmod.SetHoofdgroepFilter(7);
     std::printf("main-group filter (%s): %lld ms\n", qPrintable(count), timer.restart());
     dmod.StockOnlyFilter = true;
