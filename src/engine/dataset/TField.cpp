@@ -26,6 +26,24 @@ double parseNumber(const QString &text, bool &ok)
     return value;
 }
 
+// The number a numeric field is given, typed as text or set as a value; anything that is
+// no finite number is refused with the field kind's message.
+double numberFrom(const QVariant &value, bool isText, const QString &kind)
+{
+    double number = 0;
+    if (isText) {
+        bool ok = false;
+        number = parseNumber(value.toString(), ok);
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), kind));
+    } else {
+        number = value.toDouble();
+    }
+    if (!std::isfinite(number))
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid %2 value").arg(g(number), kind));
+    return number;
+}
+
 bool parseBoolean(const QString &text, bool &ok)
 {
     const QString upper = text.trimmed().toUpper();
@@ -371,18 +389,7 @@ QVariant TField::checkedValue(const QVariant &value) const
     }
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger: {
-        double number = 0;
-        if (isText) {
-            bool ok = false;
-            number = parseNumber(value.toString(), ok);
-            if (!ok)
-                throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-        } else {
-            number = value.toDouble();
-        }
-        if (!std::isfinite(number))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(g(number)));
+        double number = numberFrom(value, isText, QStringLiteral("integer"));
         number = std::nearbyint(number);
         const bool small = dataType_ == TFieldType::ftSmallint;
         double low = small ? -32768.0 : double(std::numeric_limits<qint32>::min());
@@ -397,18 +404,7 @@ QVariant TField::checkedValue(const QVariant &value) const
     }
     case TFieldType::ftCurrency:
     case TFieldType::ftFloat: {
-        double number = 0;
-        if (isText) {
-            bool ok = false;
-            number = parseNumber(value.toString(), ok);
-            if (!ok)
-                throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
-        } else {
-            number = value.toDouble();
-        }
-        if (!std::isfinite(number))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(g(number)));
+        double number = numberFrom(value, isText, QStringLiteral("floating point"));
         if ((minValue_ != 0 || maxValue_ != 0) && (number < minValue_ || number > maxValue_))
             throw rangeError(number, minValue_, maxValue_);
         return number;
