@@ -66,6 +66,9 @@ void runGuarded(const std::function<void()> &body)
         Ui::instance().showError(error.message());
     } catch (const std::exception &error) {
         Ui::instance().showError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        // Whatever was thrown, the user hears that the action failed and the window lives on.
+        Ui::instance().showError(UnknownErrorText);
     }
 }
 

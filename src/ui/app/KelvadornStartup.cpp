@@ -14,13 +14,16 @@ namespace kv {
 
 KelvadornStartup::KelvadornStartup() = default;
 
-KelvadornStartup::~KelvadornStartup()
+KelvadornStartup::~KelvadornStartup() = default;
+
+TCSelectDlg *KelvadornStartup::cultivarSelectDialog() const
 {
-    settingsDlg_.reset();
-    cselectDlg_.reset();
-    mainForm_.reset();
-    cultivarDmod_.reset();
-    globalDmod_.reset();
+    return cselectDlg_;
+}
+
+TKDInstAlgForm *KelvadornStartup::settingsDialog() const
+{
+    return settingsDlg_;
 }
 
 void KelvadornStartup::CreateForms()
@@ -29,7 +32,7 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
+    cselectDlg_ = new TCSelectDlg(mainForm_.get());
     // The print preview window follows here.
 
     cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
@@ -40,11 +43,11 @@ void KelvadornStartup::CreateForms()
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     // The cultivar data window follows here.
 
-    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
+    settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
     // The cultivar data settings dialog follows here.
 
-    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
-    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    mainForm_->SetCultivarSelectDialog(cselectDlg_);
+    mainForm_->SetSettingsDialog(settingsDlg_);
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
 }

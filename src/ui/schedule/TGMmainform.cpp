@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -484,8 +485,8 @@ void TGMmainform::configureCalendar(TBarCalendar *calendar, BarCalendarModel &mo
     calendar->SetUseCurrentDate(useCurrentDate);
     // The flows run inside the model's own date-change events; the window only shows
     // what they left behind.
-    connect(calendar, &TBarCalendar::OnDateChange, this, [this] { RenderSchedule(); });
-    connect(calendar, &TBarCalendar::OnLeftMonthChanged, this, [this] { RenderSchedule(); });
+    connect(calendar, &TBarCalendar::OnDateChange, this, [this] { renderGuarded(); });
+    connect(calendar, &TBarCalendar::OnLeftMonthChanged, this, [this] { renderGuarded(); });
 }
 
 void TGMmainform::createBottomPanel()
@@ -766,7 +767,12 @@ void TGMmainform::CalSBarScroll(int position)
 void TGMmainform::handle(const std::function<void()> &body)
 {
     runGuarded(body);
-    RenderSchedule();
+    renderGuarded();
+}
+
+void TGMmainform::renderGuarded()
+{
+    runGuarded([this] { RenderSchedule(); });
 }
 
 // ---------------------------------------------------------------- data module
@@ -812,6 +818,8 @@ void TGMmainform::RenderSchedule()
     if (rendering_)
         return;
     rendering_ = true;
+    // A render that fails must not leave the window believing it is still rendering.
+    const auto renderingDone = qScopeGuard([this] { rendering_ = false; });
     const ScheduleView &view = schedule_.view();
 
     Label4->setVisible(view.periodCaptionVisible);
@@ -842,7 +850,6 @@ void TGMmainform::RenderSchedule()
         calendar->UpdateDateText();
         calendar->update();
     }
-    rendering_ = false;
 }
 
 } // namespace kv

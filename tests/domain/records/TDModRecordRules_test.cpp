@@ -66,6 +66,18 @@ TEST_F(TDModRecordRules, StandardCultivarIsGuardedUntilTheSettingAllowsIt)
     dmod.tbCdata.Post();
 }
 
+TEST_F(TDModRecordRules, RulesStayWhenAWindowReplacesAnEventHandler)
+{
+    // The rules once lived only in the new-record handler: replacing it freed them under
+    // every other handler.
+    dmod.tbCdata.OnNewRecord = [](TDataSet *) {};
+    goToCultivar("Abba", "Flevoland");
+    dmod.tbCdata.Edit();
+    EXPECT_EQ(errorOf([&] { cdata("Source")->SetAsString(QStringLiteral("Zeeland")); }),
+              LoadResString(QStringLiteral("Error KD 2")));
+    dmod.tbCdata.Cancel();
+}
+
 TEST_F(TDModRecordRules, NewCultivarWithBasisAllSizesGetsSizeAlle)
 {
     SettingsStore().WriteInteger(QStringLiteral("StdOogstType"), 1);

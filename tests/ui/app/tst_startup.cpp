@@ -7,11 +7,14 @@
 #include "platform/settings/TIniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "ui/app/KelvadornStartup.h"
+#include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/global/TKDInstAlgForm.h"
 #include "ui/global/TVersionInfoForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,6 +108,30 @@ private slots:
         startup.mainForm()->show();
         QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
         QVERIFY(!startup.mainForm()->isVisible());
+    }
+
+    void closingWithEveryDialogOpenEndsCleanly()
+    {
+        QPointer<QWidget> mainForm;
+        QPointer<QWidget> selectDialog;
+        QPointer<QWidget> settingsDialog;
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+            mainForm = startup.mainForm();
+            selectDialog = startup.cultivarSelectDialog();
+            settingsDialog = startup.settingsDialog();
+            mainForm->show();
+            selectDialog->show();
+            settingsDialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(settingsDialog));
+            QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
+        }
+        // Each window was freed exactly once, the dialogs with the window that owns them.
+        QVERIFY(mainForm.isNull());
+        QVERIFY(selectDialog.isNull());
+        QVERIFY(settingsDialog.isNull());
+        QVERIFY(ui.messages.isEmpty());
     }
 
     void databaseErrorsAreShownAndStartUpGoesOn_data()

@@ -1,6 +1,8 @@
 // The bar calendar widget driven with the mouse and the keyboard offscreen, checked on
 // its texts, its geometry and the colours it paints.
 #include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/ScriptedUi.h"
 #include "ui/barcalendar/MonthWeekNumbers.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/barcalendar/TBarGrid.h"
@@ -104,6 +106,7 @@ private slots:
     void focusOverAllPartsDrivesTheModelFlag();
     void attachedModelIsDrawnAndFollowed();
     void threeCalendarsWithWeekNumbersLookTidy();
+    void failingDateFlowIsShownAndTheCalendarGoesOn();
 
 private:
     std::unique_ptr<QWidget> window_;
@@ -564,3 +567,31 @@ void TestBarCalendar::threeCalendarsWithWeekNumbersLookTidy()
 
 QTEST_MAIN(TestBarCalendar)
 #include "tst_barcalendar.moc"
+
+void TestBarCalendar::failingDateFlowIsShownAndTheCalendarGoesOn()
+{
+    ScriptedUi ui;
+    Ui::setInstance(&ui);
+    bool failing = false;
+    cal_->model().OnDateChange([&failing] {
+        if (failing)
+            throw Exception(QStringLiteral("Record onleesbaar"));
+    });
+    cal_->SetDate(day(2000, 1, 1));
+    failing = true;
+
+    // Mouse on the day bar, the day buttons and the keyboard: each error is shown once.
+    QTest::mouseClick(cal_->DayGrid(), Qt::LeftButton, {}, QPoint(5 * (cal_->DayCellWidth() + 1) + 1, 5));
+    QTest::mouseClick(cal_->DayUpDown(), Qt::LeftButton, {}, QPoint(45, 5));
+    cal_->DayGrid()->setFocus();
+    QTest::keyClick(cal_->DayGrid(), Qt::Key_Right);
+    QCOMPARE(ui.messages.size(), 3);
+    for (const ScriptedUi::Message &message : ui.messages)
+        QCOMPARE(message.text, QStringLiteral("Record onleesbaar"));
+
+    failing = false;
+    const TDateTime before = cal_->CurrentDate();
+    QTest::keyClick(cal_->DayGrid(), Qt::Key_Right);
+    QCOMPARE(cal_->CurrentDate(), before + 1);
+    Ui::setInstance(nullptr);
+}
