@@ -1,4 +1,5 @@
 #include "../cultivardb/CultivarDbEnv.h"
+#include "support/Errors.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "domain/records/TRecordRules.h"
@@ -30,17 +31,6 @@ protected:
                                         {QString::fromUtf8(cultivar), QString::fromUtf8(source)}));
     }
     TField *cdata(const char *name) { return dmod.tbCdata.FieldByName(QString::fromLatin1(name)); }
-    QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const EAbort &) {
-            return QStringLiteral("<abort>");
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
-    }
 
     CultivarDbEnv env;
     TDMod dmod;

@@ -2,7 +2,7 @@
 // its texts, its geometry and the colours it paints.
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 #include "ui/barcalendar/MonthWeekNumbers.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/barcalendar/TBarGrid.h"
