@@ -1,7 +1,7 @@
 #include "ui/barcalendar/TBarCalendar.h"
 
+#include "domain/calendar/MonthWeekNumbers.h"
 #include "platform/ui/Ui.h"
-#include "ui/barcalendar/MonthWeekNumbers.h"
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
 #include "ui/barcalendar/TDayGrid.h"

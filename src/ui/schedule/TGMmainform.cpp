@@ -32,8 +32,6 @@
 
 namespace kv {
 
-TGMmainform *GMmainform = nullptr;
-
 namespace {
 
 // The colours of the window's texts and panels.
@@ -206,8 +204,6 @@ TGMmainform::TGMmainform(QWidget *parent) : QMainWindow(parent)
     // screen (where it starts maximised) may squeeze it.
     setMinimumSize(DesignWidth, DesignHeight);
     FormCreate();
-    if (!GMmainform)
-        GMmainform = this;
 }
 
 TGMmainform::~TGMmainform()
@@ -215,8 +211,6 @@ TGMmainform::~TGMmainform()
     if (DMod())
         DMod()->RegisterScheduleWindow({});
     schedule_.setRecord(nullptr);
-    if (GMmainform == this)
-        GMmainform = nullptr;
 }
 
 // ---------------------------------------------------------------- construction

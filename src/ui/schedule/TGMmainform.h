@@ -190,7 +190,4 @@ private:
     bool rendering_ = false;
 };
 
-// The one schedule window of the program (null before creation).
-extern TGMmainform *GMmainform;
-
 } // namespace kv

@@ -54,7 +54,6 @@ private slots:
         KelvadornStartup startup;
         startup.CreateForms();
         QVERIFY(ui->messages.isEmpty());
-        QCOMPARE(GMmainform, startup.mainForm());
         QCOMPARE(KDglobalDmod, startup.globalDmod());
         QVERIFY(startup.globalDmod()->KDDatabase.connected());
         QCOMPARE(DMod(), startup.cultivarDmod());

@@ -3,7 +3,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "support/ScriptedUi.h"
-#include "ui/barcalendar/MonthWeekNumbers.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
@@ -91,8 +90,6 @@ private slots:
     void monthColumnsLieOverTheirDays();
     void dateTextShowsArrowsOutsideTheRange();
     void dateTextShowsArrowsWhenScrolledAway();
-    void weekNumbersStartAtTheFirstTuesday_data();
-    void weekNumbersStartAtTheFirstTuesday();
     void firstWeekNumberIsDrawnAtTheTuesday_data();
     void firstWeekNumberIsDrawnAtTheTuesday();
     void rightArrowOnTheLastDayDoesNothing();
@@ -249,31 +246,6 @@ void TestBarCalendar::dateTextShowsArrowsWhenScrolledAway()
     cal_->ScrollIntoView(cal_->CurrentDate());
     QCOMPARE(cal_->VisiblePosition(cal_->CurrentDate()), 0);
     QVERIFY(!cal_->DateText().endsWith(QStringLiteral(" >>>")));
-}
-
-void TestBarCalendar::weekNumbersStartAtTheFirstTuesday_data()
-{
-    QTest::addColumn<QDate>("first");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QList<int>>("numbers");
-    QTest::newRow("Monday start, January 2001") << QDate(2001, 1, 1) << 1 << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("Tuesday start, October 2002") << QDate(2002, 10, 1) << 0 << QList<int>{40, 41, 42, 43, 44};
-    QTest::newRow("Wednesday start, December 2004") << QDate(2004, 12, 1) << 6 << QList<int>{50, 51, 52, 53};
-    QTest::newRow("last Tuesday in next ISO year counts on")
-        << QDate(2024, 12, 1) << 2 << QList<int>{49, 50, 51, 52, 53};
-}
-
-void TestBarCalendar::weekNumbersStartAtTheFirstTuesday()
-{
-    QFETCH(QDate, first);
-    QFETCH(int, offset);
-    QFETCH(QList<int>, numbers);
-    const QList<MonthWeekNumbers::Mark> marks = MonthWeekNumbers::of(first);
-    QCOMPARE(marks.size(), numbers.size());
-    for (int i = 0; i < marks.size(); ++i) {
-        QCOMPARE(marks[i].dayOffset, offset + 7 * i);
-        QCOMPARE(marks[i].number, numbers[i]);
-    }
 }
 
 void TestBarCalendar::firstWeekNumberIsDrawnAtTheTuesday_data()
