@@ -1,7 +1,9 @@
 #include "report/engine/PageOutput.h"
 
 #include "platform/core/Exceptions.h"
+#include "report/engine/TDevicePageSink.h"
 #include "report/engine/TPageStore.h"
+#include "report/engine/TReport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <functional>
 
 namespace kv {
 
@@ -31,7 +34,11 @@ void PrintPageStore(const TPageStore &store, QPagedPaintDevice &device, int from
     painter.end();
 }
 
-void SavePageStoreAsPdf(const TPageStore &store, const QString &path)
+namespace {
+
+// Writes a PDF file through paint: the file appears only when it is complete.
+void writePdf(const QString &path, const QString &title, const QPageLayout &layout,
+              const std::function<void(QPdfWriter &)> &paint)
 {
     const auto failure = [&path](const QString &reason) {
         return Exception(QStringLiteral("Het PDF-bestand \"%1\" kan niet worden geschreven: %2")
@@ -45,14 +52,32 @@ void SavePageStoreAsPdf(const TPageStore &store, const QString &path)
     {
         QPdfWriter writer(&file);
         writer.setCreator(QCoreApplication::applicationName());
-        writer.setTitle(store.Title());
+        writer.setTitle(title);
         writer.setResolution(1200);
-        PrintPageStore(store, writer);
+        writer.setPageLayout(layout);
+        paint(writer);
     }
     if (file.error() != QFileDevice::NoError)
         throw failure(file.errorString());
     if (!file.commit())
         throw failure(file.errorString());
+}
+
+} // namespace
+
+void SavePageStoreAsPdf(const TPageStore &store, const QString &path)
+{
+    writePdf(path, store.Title(), store.PageLayout(),
+             [&store](QPdfWriter &writer) { PrintPageStore(store, writer); });
+}
+
+void SaveReportAsPdf(TReport &report, const QString &path)
+{
+    writePdf(path, report.ReportTitle, report.PageLayout(), [&report](QPdfWriter &writer) {
+        TDevicePageSink sink(writer);
+        report.Generate(sink);
+        sink.Finish();
+    });
 }
 
 } // namespace kv

@@ -26,26 +26,19 @@ public:
         bottom_ = top_ + mmToUnits(report.PrintableHeight());
         for (TReportBand *band : report.bandsOf(TBandType::PageFooter))
             footerHeight_ += mmToUnits(band->Height());
+        details_ = report.bandsOf(TBandType::Detail);
+        subDetails_ = report.bandsOf(TBandType::SubDetail);
     }
 
     void Run()
     {
         beginPage();
         if (TDataSet *data = report_.DataSet) {
-            const auto details = report_.bandsOf(TBandType::Detail);
-            const auto subDetails = report_.bandsOf(TBandType::SubDetail);
-            for (data->First(); !data->Eof(); data->Next()) {
-                ++report_.context_.detailCount;
-                for (TReportBand *band : details)
-                    place(*band);
-                for (TReportBand *band : subDetails) {
-                    TDataSet *records = band->DataSet();
-                    if (!records)
-                        continue;
-                    for (records->First(); !records->Eof(); records->Next())
-                        place(*band);
-                }
-            }
+            for (data->First(); !data->Eof(); data->Next())
+                printDetail();
+        } else if (report_.NeedData) {
+            while (report_.NeedData())
+                printDetail();
         }
         for (TReportBand *band : report_.bandsOf(TBandType::Summary))
             place(*band);
@@ -53,6 +46,21 @@ public:
     }
 
 private:
+    // The detail bands of the current record and the sub-detail bands of its details.
+    void printDetail()
+    {
+        ++report_.context_.detailCount;
+        for (TReportBand *band : details_)
+            place(*band);
+        for (TReportBand *band : subDetails_) {
+            TDataSet *records = band->DataSet();
+            if (!records)
+                continue;
+            for (records->First(); !records->Eof(); records->Next())
+                place(*band);
+        }
+    }
+
     void beginPage()
     {
         painter_ = &sink_.BeginPage();
@@ -106,6 +114,8 @@ private:
     TReport &report_;
     TPageSink &sink_;
     const std::function<bool()> &keepGoing_;
+    std::vector<TReportBand *> details_;
+    std::vector<TReportBand *> subDetails_;
     QPainter *painter_ = nullptr;
     double left_ = 0, top_ = 0, width_ = 0, bottom_ = 0, footerHeight_ = 0, y_ = 0;
     bool pageHasBody_ = false;

@@ -43,8 +43,11 @@ public:
 
     QString ReportTitle;
     QLocale Locale;
-    // The records the detail bands print; none: the report prints no details.
+    // The records the detail bands print.
     TDataSet *DataSet = nullptr;
+    // Without a data set: asked before each detail; while it answers true the detail
+    // bands print once more (reports of values that live in memory).
+    std::function<bool()> NeedData;
 
     TReportBand *AddBand(TBandType type, const QString &name, double heightMm);
     TReportBand *Band(const QString &name) const;

@@ -153,13 +153,7 @@ void TKDrepForm::Preview()
 
 void TKDrepForm::SavePdf(const QString &path)
 {
-    TPageStore store(KDreport.PageLayout());
-    store.SetTitle(KDreport.ReportTitle);
-    runPrint([&] {
-        KDreport.Generate(store);
-        store.Finish();
-        SavePageStoreAsPdf(store, path);
-    });
+    runPrint([&] { SaveReportAsPdf(KDreport, path); });
 }
 
 } // namespace kv

@@ -51,7 +51,8 @@ public:
     // has been closed. Without a preview window (no windows in this program) it only lays
     // out the pages.
     void Preview();
-    // Lays out the pages into a PDF file. Throws kv::Exception when it cannot be written.
+    // Lays out the pages straight into a PDF file, keeping none of them. Throws
+    // kv::Exception when it cannot be written.
     void SavePdf(const QString &path);
 
     // The application title as reports print it.
