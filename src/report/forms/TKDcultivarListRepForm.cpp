@@ -141,7 +141,11 @@ void TKDcultivarListRepForm::createCultivarBand()
     const QFont bold = ReportFont(9, true);
     const double upper = 0.8;
     const double lower = 5.4;
-    addField(CultivarBand, cdata, QStringLiteral("Cultivar"), 1.1, upper, 28.8, ReportFont(10, true));
+    // A long name runs on in the empty lower row of its column rather than being cut.
+    TReportDBText *name =
+        addField(CultivarBand, cdata, QStringLiteral("Cultivar"), 1.1, upper, 28.8, ReportFont(10, true));
+    name->SetBounds(1.1, upper, 28.8, 9.4);
+    name->SetWordWrap(true);
     addField(CultivarBand, cdata, QStringLiteral("Source"), 30.5, upper, 25.4, bold);
     addField(CultivarBand, cdata, QStringLiteral("Status"), 30.5, lower, 25.4, normal);
     TReportDBText *remarks =
