@@ -18,6 +18,8 @@ constexpr int PageMargin = 10;
 class TPreviewControl::PageView : public QWidget {
 public:
     explicit PageView(TPreviewControl &control) : QWidget(&control), control_(control) {}
+    // Another store arrived: what was drawn belongs to the previous one.
+    void Forget() { image_ = QImage(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -28,19 +30,40 @@ protected:
         const QSizeF size = control_.pageSizeMm() * scale;
         const QRectF pageRect(PageMargin, PageMargin, size.width(), size.height());
         painter.fillRect(pageRect.translated(3, 3), QColor(60, 60, 60));
-        painter.fillRect(pageRect, Qt::white);
-        const TPageStore *store = control_.store_;
-        if (!store || control_.pageNumber_ < 1 || control_.pageNumber_ > store->PageCount())
-            return;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setClipRect(pageRect);
-        painter.translate(pageRect.topLeft());
-        store->PlayPage(painter, control_.pageNumber_ - 1, scale);
+        painter.drawImage(pageRect.topLeft(), pageImage(size.toSize(), scale));
     }
 
 private:
+    // The current page drawn once at the current zoom; scrolling only copies it.
+    QImage pageImage(const QSize &size, double scale)
+    {
+        const TPageStore *store = control_.store_;
+        const int page = control_.pageNumber_;
+        const bool shown = store && page >= 1 && page <= store->PageCount();
+        const Key key{store, shown ? page : 0, size};
+        if (key == key_ && !image_.isNull())
+            return image_;
+        key_ = key;
+        image_ = QImage(size, QImage::Format_RGB32);
+        image_.fill(Qt::white);
+        if (shown) {
+            QPainter painter(&image_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            store->PlayPage(painter, page - 1, scale);
+        }
+        return image_;
+    }
+
+    struct Key {
+        const TPageStore *store = nullptr;
+        int page = 0;
+        QSize size;
+        bool operator==(const Key &) const = default;
+    };
+    Key key_;
+    QImage image_;
     TPreviewControl &control_;
 };
 
@@ -59,6 +82,7 @@ void TPreviewControl::SetPageStore(TPageStore *store)
 {
     store_ = store;
     pageNumber_ = 0;
+    view_->Forget();
     relayout();
 }
 

@@ -793,7 +793,13 @@ void TGMmainform::PrintButtonClick()
         VSlabel->show();
         OkButton->hide();
         Close_or_CancelButton->hide();
+        LogoPanel->layout()->activate();
         centralWidget()->layout()->activate();
+        // The name must show whole under the logo: a smaller letter where 18 pixels need
+        // more lines than the panel has room for.
+        const int room = LogoPanel->height() - VSlabel->y() - LogoPanel->layout()->contentsMargins().bottom();
+        for (int pixels = 17; pixels >= 10 && VSlabel->heightForWidth(VSlabel->width()) > room; --pixels)
+            VSlabel->setFont(pixelFont(pixels, true));
         QPrinter &printer = ProgramPrinter();
         printer.setFullPage(false);
         PrintWidgetImage(centralWidget(), printer);
