@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 
@@ -106,6 +107,7 @@ double openTables(TDMod &dmod)
 
 int run(const QStringList &args)
 {
+    std::setlocale(LC_NUMERIC, "C"); // figures with a decimal point, whatever the user's locale
     QList<int> sizes;
     for (const QString &arg : args)
         sizes.append(arg.toInt());

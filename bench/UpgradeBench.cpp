@@ -10,12 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdio>
 
 namespace {
 
 int runUpgradeBench(const QStringList &args)
 {
+    std::setlocale(LC_NUMERIC, "C"); // figures with a decimal point, whatever the user's locale
     const int cultivars = args.isEmpty() ? 20000 : args.first().toInt();
     if (cultivars <= 0) {
         std::fprintf(stderr, "usage: kelvadorn-bench upgrade [CULTIVARS]\n");
