@@ -499,8 +499,7 @@ std::vector<qint64> TTable::internalRecordIds()
             read = QStringLiteral("rowid, ") + reads.join(QLatin1String(", "));
         }
         SqlStatement select(
-            db,
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderBy()));
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderBy()));
         TRecordData row;
         RecordFiller filler({&row, 1});
         filler.bind(select.handle());
