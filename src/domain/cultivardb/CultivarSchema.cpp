@@ -163,14 +163,11 @@ QList<TTableDef> CultivarSchema::CultivarTables()
 
 void CultivarSchema::CreateCultivarDatabase(const QString &databaseName)
 {
-    TDatabase database;
-    database.setDatabaseName(databaseName);
-    database.open();
-    TTableCatalog catalog(database);
+    const std::shared_ptr<TDatabase> database = TDatabase::acquire(databaseName);
+    TTableCatalog catalog(*database);
     for (const TTableDef &def : CultivarTables())
         if (!catalog.tableExists(def.tableName))
             catalog.createTable(def);
-    database.close();
 }
 
 } // namespace kv

@@ -31,9 +31,8 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
     if (cultivars < 0)
         throw EDatabaseError(QStringLiteral("The number of cultivars cannot be negative"));
     CultivarSchema::CreateCultivarDatabase(databaseName);
-    TDatabase database;
-    database.setDatabaseName(databaseName);
-    database.open();
+    const std::shared_ptr<TDatabase> held = TDatabase::acquire(databaseName);
+    TDatabase &database = *held;
     TTableCatalog catalog(database);
     for (const TTableDef &def : CultivarSchema::CultivarTables())
         if (catalog.recordCount(def.tableName) > 0)

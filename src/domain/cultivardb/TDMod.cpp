@@ -190,12 +190,11 @@ void TDMod::BindEvents()
     tbCdata.OnFilterRecord = [this](TDataSet *dataSet, bool &accept) {
         tbCdataFilterRecord(dataSet, accept);
     };
+    // The stock-only rule reads one flag of the cultivar.
+    tbCdata.SetFilterRecordFields(QStringLiteral("Broeivoorraad"));
     tbCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbCsizesCalcFields(dataSet); };
     tbAllCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbAllCsizesCalcFields(dataSet); };
     tbCsizes.AfterPost = [this](TDataSet *dataSet) { tbCsizesAfterPost(dataSet); };
-    // Other users of a shared folder see every post at once.
-    for (TTable *table : {&tbCdata, &tbCstdOogst, &tbCstdOogstCopy})
-        table->AfterPost = [table](TDataSet *) { table->FlushBuffers(); };
     dsCdata.OnDataChange = [this](TDataSource *sender, TField *field) { dsCdataDataChange(sender, field); };
     dsCsizes.OnDataChange = [this](TDataSource *sender, TField *field) { dsCsizesDataChange(sender, field); };
 }

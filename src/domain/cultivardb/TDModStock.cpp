@@ -80,7 +80,6 @@ void TDMod::tbAllCsizesCalcFields(TDataSet *dataSet)
 void TDMod::tbCsizesAfterPost(TDataSet *)
 {
     UpdateStockFlags();
-    tbCsizes.FlushBuffers();
 }
 
 void TDMod::UpdateStockFlags()
@@ -112,7 +111,6 @@ void TDMod::UpdateStockFlags()
     pgVoorraad->SetAsBoolean(flags.pgVoorraad);
     broeivoorraad->SetAsBoolean(flags.broeivoorraad);
     tbCdata.Post();
-    tbCsizes.FlushBuffers();
 }
 
 } // namespace kv

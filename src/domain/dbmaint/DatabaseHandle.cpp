@@ -10,20 +10,15 @@ DatabaseHandle::~DatabaseHandle() = default;
 void DatabaseHandle::setName(const QString &name)
 {
     if (name.compare(name_, Qt::CaseInsensitive) != 0)
-        own_.reset();
+        held_.reset();
     name_ = name;
 }
 
 TDatabase &DatabaseHandle::get()
 {
-    if (TDatabase *shared = TDatabase::findDatabase(name_); shared && shared->connected())
-        return *shared;
-    if (!own_) {
-        own_ = std::make_unique<TDatabase>();
-        own_->setDatabaseName(name_);
-    }
-    own_->open();
-    return *own_;
+    if (!held_ || !held_->connected())
+        held_ = TDatabase::acquire(name_);
+    return *held_;
 }
 
 } // namespace kv::dbmaint

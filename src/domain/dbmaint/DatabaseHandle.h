@@ -9,8 +9,7 @@ class TDatabase;
 
 namespace kv::dbmaint {
 
-// The open database of a name: the program's shared connection when one is open under
-// that name, otherwise a connection of our own, opened on first use.
+// Holds the open database of a name (TDatabase::acquire), reached on first use.
 class DatabaseHandle {
 public:
     DatabaseHandle();
@@ -25,7 +24,7 @@ public:
 
 private:
     QString name_;
-    std::unique_ptr<TDatabase> own_;
+    std::shared_ptr<TDatabase> held_;
 };
 
 } // namespace kv::dbmaint

@@ -48,17 +48,28 @@ void TDBaseTableUpgrade::Run()
     // One transaction over all tables: the changes below nest inside it, and nothing is
     // kept unless every step succeeded.
     SqlTransaction transaction(database.handle());
-    upgradeOldCultivarTable();
-    checkTransactionAlive();
-    // A table the database does not have yet has nothing to upgrade; whoever creates it
-    // creates it as it is now.
-    TTableCatalog catalog(database);
-    if (catalog.tableExists(Cdata))
-        upgradeCdata();
-    if (catalog.tableExists(Csizes))
-        upgradeCsizes();
-    if (catalog.tableExists(Sizes))
-        upgradeSizes();
+    // The field changes of a table are collected and its records rewritten once.
+    TTableCatalog::RebuildBatch batch(database);
+    batch_ = &batch;
+    try {
+        upgradeOldCultivarTable();
+        checkTransactionAlive();
+        // A table the database does not have yet has nothing to upgrade; whoever creates it
+        // creates it as it is now.
+        TTableCatalog catalog(database);
+        if (catalog.tableExists(Cdata))
+            upgradeCdata();
+        if (catalog.tableExists(Csizes))
+            upgradeCsizes();
+        batch.flush();
+        if (catalog.tableExists(Sizes))
+            upgradeSizes();
+        batch.flush();
+    } catch (...) {
+        batch_ = nullptr;
+        throw;
+    }
+    batch_ = nullptr;
     checkTransactionAlive();
     transaction.commit();
 }
@@ -73,13 +84,20 @@ void TDBaseTableUpgrade::checkTransactionAlive()
 
 void TDBaseTableUpgrade::upgradeOldCultivarTable()
 {
-    // The table may well be gone: any failure simply ends this step.
+    // The table may well be gone: any failure simply ends this step, keeping the
+    // changes made before it; a table that cannot take them stays as it was.
+    SqlTransaction step(upgrader_.Database().handle());
     try {
         upgrader_.SetTableLanguageDriver(OldCultivarTable);
         upgrader_.DeleteIndexIfPresent(OldCultivarTable, QStringLiteral("CultivarNotCaseSens"));
         for (const auto &[field, type] : OldCultivarFields)
             upgrader_.AddFieldIfMissing(OldCultivarTable, QString::fromLatin1(field),
                                         QString::fromLatin1(type));
+    } catch (const EDatabaseError &) {
+    }
+    try {
+        batch_->flush(OldCultivarTable);
+        step.commit();
     } catch (const EDatabaseError &) {
     }
 }
@@ -90,19 +108,17 @@ void TDBaseTableUpgrade::upgradeCdata()
     if (upgrader_.AddFieldIfMissing(Cdata, QStringLiteral("StdOogstType"), QStringLiteral("INTEGER"))) {
         upgrader_.SetFieldDefault(Cdata, QStringLiteral("StdOogstType"), QVariant(qint32(0)));
         checkTransactionAlive();
-        // Every cultivar gets basis 0 (per planting size); one statement inside the
-        // upgrade's transaction instead of an edit per record.
+        // Every cultivar gets basis 0 (per planting size): inside the upgrade's
+        // transaction, as part of the one rewrite of the table, instead of an edit per record.
         const int count = int(TTableCatalog(upgrader_.Database()).recordCount(Cdata));
-        SqlStatement::execute(upgrader_.Database().handle(),
-                              QStringLiteral("UPDATE %1 SET %2 = 0")
-                                  .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(Cdata)),
-                                       SqlStatement::quoteIdentifier(QStringLiteral("StdOogstType"))));
+        batch_->fillField(Cdata, QStringLiteral("StdOogstType"), qint64(0));
         changes_.append(QStringLiteral("%1: StdOogstType set to 0 in %2 records").arg(Cdata).arg(count));
         if (OnChange)
             OnChange(changes_.constLast());
     }
     for (const char *field : {"SK1", "SK2", "SK3", "SK4"})
         upgrader_.AddAlphaFieldIfMissing(Cdata, QString::fromLatin1(field), 3);
+    batch_->flush(Cdata);
 }
 
 void TDBaseTableUpgrade::upgradeCsizes()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/dbmaint/TTableUpgrader.h"
+#include "engine/schema/TTableCatalog.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ private:
     void checkTransactionAlive();
 
     TTableUpgrader upgrader_;
+    TTableCatalog::RebuildBatch *batch_ = nullptr; // while Run runs
     QStringList changes_;
 };
 

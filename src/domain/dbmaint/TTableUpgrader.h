@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/dbmaint/DatabaseHandle.h"
-#include "domain/dbmaint/TRestructure.h"
+#include "domain/dbmaint/TUpgradeRestructure.h"
 #include "engine/dataset/TQuery.h"
 #include "engine/schema/TTableDef.h"
 
@@ -50,7 +50,7 @@ public:
 
     std::function<void(const QString &change)> OnChange;
     TQuery Query1;
-    TRestructure Restructor;
+    TUpgradeRestructure Restructor;
 
 private:
     bool hasField(const QString &table, const QString &fieldName);

@@ -131,7 +131,6 @@ void TRecordRules::Bind()
         chain(tbCdata->AfterInsert, [this](TDataSet *d) { tbCdataAfterInsert(d); });
         chain(tbCdata->BeforeDelete, [this](TDataSet *d) { tbCdataBeforeDelete(d); });
         chain(tbCdata->AfterDelete, [this](TDataSet *d) { tbCdataAfterDelete(d); });
-        chain(tbCdata->AfterPost, [this](TDataSet *d) { FlushAfterPost(d); });
         chain(tbCdata->OnEditError,
               [this](TDataSet *d, EDatabaseError &e, TDataAction &a) { CultivarEditError(d, e, a); });
         chain(tbCdata->OnPostError,
@@ -150,7 +149,6 @@ void TRecordRules::Bind()
     }
     if (tbCstdOogst) {
         chain(tbCstdOogst->BeforeInsert, [this](TDataSet *d) { tbCstdOogstBeforeInsert(d); });
-        chain(tbCstdOogst->AfterPost, [this](TDataSet *d) { FlushAfterPost(d); });
         chain(tbCstdOogst->OnEditError,
               [this](TDataSet *d, EDatabaseError &e, TDataAction &a) { StdOogstEditError(d, e, a); });
         chain(tbCstdOogst->OnPostError,
@@ -158,7 +156,6 @@ void TRecordRules::Bind()
     }
     if (tbCstdOogstCopy) {
         chain(tbCstdOogstCopy->BeforeInsert, [this](TDataSet *d) { tbCstdOogstBeforeInsert(d); });
-        chain(tbCstdOogstCopy->AfterPost, [this](TDataSet *d) { FlushAfterPost(d); });
         chain(tbCstdOogstCopy->OnEditError,
               [this](TDataSet *d, EDatabaseError &e, TDataAction &a) { StdOogstEditError(d, e, a); });
         chain(tbCstdOogstCopy->OnPostError,
@@ -224,13 +221,6 @@ void TRecordRules::tbCdataAfterDelete(TDataSet *)
     refreshCount();
 }
 
-void TRecordRules::FlushAfterPost(TDataSet *dataSet)
-{
-    // Other workstations see the change at once.
-    if (auto *table = dynamic_cast<TTable *>(dataSet))
-        table->FlushBuffers();
-}
-
 // --- size records ---
 
 void TRecordRules::tbCsizesBeforeInsert(TDataSet *)
@@ -253,11 +243,10 @@ void TRecordRules::tbCsizesBeforePost(TDataSet *dataSet)
     }
 }
 
-void TRecordRules::tbCsizesAfterPost(TDataSet *dataSet)
+void TRecordRules::tbCsizesAfterPost(TDataSet *)
 {
     if (UpdateStockFlags)
         UpdateStockFlags();
-    FlushAfterPost(dataSet);
 }
 
 void TRecordRules::tbCsizesBeforeDelete(TDataSet *)

@@ -85,7 +85,6 @@ public:
     void tbCstdOogstBeforeInsert(TDataSet *dataSet);
     void tbSizesBeforePost(TDataSet *dataSet);
     void tbSizesBeforeDelete(TDataSet *dataSet);
-    void FlushAfterPost(TDataSet *dataSet);
     void CdataDataChange(TDataSource *source, TField *field);
     void CsizesDataChange(TDataSource *source, TField *field);
     // Engine errors on post.

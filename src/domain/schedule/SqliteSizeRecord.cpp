@@ -1,6 +1,7 @@
 #include "domain/schedule/SqliteSizeRecord.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/sql/SqlFunctions.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -32,20 +33,32 @@ SqliteSizeRecord::SqliteSizeRecord(const QString &folder, const QString &cultiva
         throw Exception(
             QStringLiteral("cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errmsg(raw))));
     sqlite3_busy_timeout(raw, 2000);
+    // The tables' indexes are in the program's own collation.
+    SqlFunctions::registerAll(raw);
 
-    static const char *sql =
+    // The record by its key as stored; a key typed in another case is looked for after.
+    static const char *byKey =
+        "SELECT * FROM \"Csizes.DB\" WHERE Cultivar = ?1 AND Source = ?2 AND Size = ?3";
+    static const char *ignoringCase =
         "SELECT * FROM \"Csizes.DB\" WHERE Cultivar = ?1 COLLATE NOCASE "
         "AND IFNULL(Source, '') = ?2 COLLATE NOCASE AND IFNULL(Size, '') = ?3 COLLATE NOCASE";
-    sqlite3_stmt *rawStmt = nullptr;
-    if (sqlite3_prepare_v2(raw, sql, -1, &rawStmt, nullptr) != SQLITE_OK)
-        throw Exception(
-            QStringLiteral("cannot read the size records: %1").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
-    std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt(rawStmt);
     const QByteArray keys[] = {cultivar.toUtf8(), source.toUtf8(), size.toUtf8()};
-    for (int i = 0; i < 3; ++i)
-        sqlite3_bind_text(rawStmt, i + 1, keys[i].constData(), static_cast<int>(keys[i].size()),
-                          SQLITE_TRANSIENT);
-    const int step = sqlite3_step(rawStmt);
+    std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt;
+    sqlite3_stmt *rawStmt = nullptr;
+    int step = SQLITE_DONE;
+    for (const char *sql : {byKey, ignoringCase}) {
+        rawStmt = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &rawStmt, nullptr) != SQLITE_OK)
+            throw Exception(QStringLiteral("cannot read the size records: %1")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(raw))));
+        stmt.reset(rawStmt);
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_text(rawStmt, i + 1, keys[i].constData(), static_cast<int>(keys[i].size()),
+                              SQLITE_TRANSIENT);
+        step = sqlite3_step(rawStmt);
+        if (step != SQLITE_DONE)
+            break;
+    }
     if (step == SQLITE_DONE)
         throw Exception(QStringLiteral("no size record for cultivar '%1', source '%2', size '%3'")
                             .arg(cultivar, source, size));

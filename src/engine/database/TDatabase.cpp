@@ -20,6 +20,23 @@ QList<TDatabase *> &openDatabases()
     static QList<TDatabase *> list;
     return list;
 }
+
+// Connections opened by acquire() for names the program has no database object of.
+QList<std::weak_ptr<TDatabase>> &acquiredDatabases()
+{
+    static QList<std::weak_ptr<TDatabase>> list;
+    return list;
+}
+
+// The folder a name stands for, in one spelling for every way of writing it.
+QString folderKey(const QString &name)
+{
+    const QString folder = TDatabase::resolveFolder(name);
+    if (folder.isEmpty())
+        return QString();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
 } // namespace
 
 TDatabase::TDatabase() = default;
@@ -111,6 +128,33 @@ void TDatabase::close()
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+std::shared_ptr<TDatabase> TDatabase::acquire(const QString &name)
+{
+    if (name.isEmpty())
+        throw EDatabaseError(QStringLiteral("Database name missing"));
+    acquiredDatabases().removeIf([](const std::weak_ptr<TDatabase> &held) { return held.expired(); });
+    TDatabase *open = findDatabase(name);
+    if (!open) {
+        const QString folder = folderKey(name);
+        for (TDatabase *db : openDatabases())
+            if (!folder.isEmpty() &&
+                folderKey(db->aliasName_.isEmpty() ? db->databaseName_ : db->aliasName_) == folder)
+                open = db;
+    }
+    if (open) {
+        for (const std::weak_ptr<TDatabase> &held : acquiredDatabases())
+            if (auto shared = held.lock(); shared.get() == open)
+                return shared;
+        // A database object of the program: it stays the program's, shared without owning.
+        return std::shared_ptr<TDatabase>(std::shared_ptr<TDatabase>(), open);
+    }
+    auto created = std::make_shared<TDatabase>();
+    created->setDatabaseName(name);
+    created->open();
+    acquiredDatabases().append(created);
+    return created;
 }
 
 TDatabase *TDatabase::findDatabase(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct sqlite3;
 
@@ -37,6 +38,12 @@ public:
 
     // The open database with this name, or nullptr (names ignore case).
     static TDatabase *findDatabase(const QString &name);
+    // The one way to reach a database by name (alias or folder): the connection this
+    // program already has open on that folder's file, under whatever name, or a new one
+    // opened now and closed when its last holder lets go. A process so never holds two
+    // connections to one file (which is where "database is locked" comes from).
+    // Throws EDatabaseError when the database cannot be opened.
+    static std::shared_ptr<TDatabase> acquire(const QString &name);
     // Resolves a database name as datasets do: alias path, or the name as a folder.
     static QString resolveFolder(const QString &name);
 

@@ -38,11 +38,12 @@ void TDataSet::Open()
     internalOpen();
     try {
         bindFields();
-        ids_ = internalRecordIds();
+        loadFirstIds();
     } catch (...) {
         internalClose();
         if (dynamicFields_)
             fields_.clear();
+        fieldIndexValid_ = false;
         throw;
     }
     invalidatePages();
@@ -77,6 +78,7 @@ void TDataSet::bindFields()
         for (auto &field : fields_)
             all.push_back(std::move(field));
         fields_ = std::move(all);
+        fieldIndexValid_ = false;
     } else {
         for (auto &field : fields_) {
             if (field->FieldKind() != TFieldKind::fkData)
@@ -111,6 +113,7 @@ void TDataSet::bindFields()
                 field->SetRequired(field->Required() || it->required);
         }
     }
+    fieldIndexValid_ = false;
     hasComputedFields_ = false;
     storedColumn_.assign(fields_.size(), -1);
     int column = 0;
@@ -139,13 +142,14 @@ void TDataSet::Close()
         locked_ = false;
     }
     internalClose();
-    ids_.clear();
+    setIds({});
     invalidatePages();
     current_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
     if (dynamicFields_) {
         std::erase_if(fields_, [](const auto &field) { return field->FieldKind() == TFieldKind::fkData; });
+        fieldIndexValid_ = false;
         for (std::size_t i = 0; i < fields_.size(); ++i)
             fields_[i]->setIndex(int(i));
     }
@@ -163,7 +167,7 @@ void TDataSet::Refresh()
     checkActive();
     CheckBrowseMode();
     const qint64 id = current_ >= 0 ? ids_[std::size_t(current_)] : 0;
-    ids_ = internalRecordIds();
+    setIds(internalRecordIds());
     invalidatePages();
     resync(id, current_);
     fireDataSetChange();
@@ -174,7 +178,10 @@ void TDataSet::reloadView(bool keepPosition)
     if (!Active())
         return;
     const qint64 id = keepPosition && current_ >= 0 ? ids_[std::size_t(current_)] : 0;
-    ids_ = internalRecordIds();
+    if (keepPosition)
+        setIds(internalRecordIds());
+    else
+        loadFirstIds();
     invalidatePages();
     if (keepPosition) {
         resync(id, current_);
@@ -185,6 +192,59 @@ void TDataSet::reloadView(bool keepPosition)
         loadCurrent();
     }
     fireDataSetChange();
+}
+
+void TDataSet::setIds(std::vector<qint64> ids, bool complete)
+{
+    ids_ = std::move(ids);
+    idsComplete_ = complete;
+    countCache_ = -1;
+    positions_.clear();
+}
+
+void TDataSet::loadFirstIds()
+{
+    bool complete = true;
+    std::vector<qint64> first = internalFirstRecordIds(FirstIds, complete);
+    setIds(std::move(first), complete);
+}
+
+void TDataSet::ensureAllIds()
+{
+    if (idsComplete_)
+        return;
+    const qint64 currentId = current_ >= 0 && current_ < int(ids_.size()) ? ids_[std::size_t(current_)] : 0;
+    std::vector<qint64> all = internalRecordIds();
+    // Another program may have changed the list since its beginning was read: then
+    // the pages are read again and the current record is found by its id.
+    const bool samePrefix = all.size() >= ids_.size() && std::equal(ids_.begin(), ids_.end(), all.begin());
+    setIds(std::move(all), true);
+    if (samePrefix)
+        return;
+    invalidatePages();
+    const int index = currentId != 0 ? indexOfId(currentId) : -1;
+    if (index >= 0)
+        current_ = index;
+    else if (current_ >= int(ids_.size()))
+        current_ = int(ids_.size()) - 1;
+}
+
+int TDataSet::indexOfId(qint64 id) const
+{
+    // A short view is searched; a long one answers from a map of positions, built
+    // once per view, so a type-ahead key costs the same in any list.
+    constexpr std::size_t ShortView = 64;
+    if (ids_.size() <= ShortView) {
+        const auto it = std::find(ids_.begin(), ids_.end(), id);
+        return it == ids_.end() ? -1 : int(it - ids_.begin());
+    }
+    if (positions_.empty()) {
+        positions_.reserve(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            positions_.emplace(ids_[i], int(i));
+    }
+    const auto it = positions_.find(id);
+    return it == positions_.end() ? -1 : it->second;
 }
 
 void TDataSet::invalidatePages()
@@ -205,6 +265,7 @@ TField *TDataSet::AddField(const QString &fieldName)
     if (TField *existing = FindField(fieldName))
         return existing;
     fields_.push_back(std::make_unique<TField>(this, fieldName, TFieldType::ftString, 0, TFieldKind::fkData));
+    fieldIndexValid_ = false;
     fields_.back()->setIndex(int(fields_.size()) - 1);
     return fields_.back().get();
 }
@@ -220,6 +281,7 @@ TField *TDataSet::AddCalculatedField(const QString &fieldName, TFieldType type, 
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     fields_.push_back(std::make_unique<TField>(this, fieldName, type, size, TFieldKind::fkCalculated));
+    fieldIndexValid_ = false;
     fields_.back()->setIndex(int(fields_.size()) - 1);
     return fields_.back().get();
 }
@@ -231,6 +293,7 @@ TField *TDataSet::AddLookupField(const QString &fieldName, TFieldType type, int 
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     fields_.push_back(std::make_unique<TField>(this, fieldName, type, size, TFieldKind::fkLookup));
+    fieldIndexValid_ = false;
     TField *field = fields_.back().get();
     field->setIndex(int(fields_.size()) - 1);
     field->LookupDataSet = lookupDataSet;
@@ -242,10 +305,19 @@ TField *TDataSet::AddLookupField(const QString &fieldName, TFieldType type, int 
 
 TField *TDataSet::FindField(const QString &fieldName) const
 {
-    for (const auto &field : fields_)
-        if (field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
-            return field.get();
-    return nullptr;
+    // Field rules ask for fields by name many times per record: names are looked up in
+    // a map, rebuilt when the list of fields changed.
+    if (!fieldIndexValid_) {
+        fieldIndex_.clear();
+        for (std::size_t i = fields_.size(); i-- > 0;)
+            fieldIndex_.insert(fields_[i]->FieldName().toCaseFolded(), int(i));
+        fieldIndexValid_ = true;
+    }
+    const auto it = fieldIndex_.constFind(fieldName.toCaseFolded());
+    if (it == fieldIndex_.constEnd() || std::size_t(*it) >= fields_.size())
+        return nullptr;
+    TField *field = fields_[std::size_t(*it)].get();
+    return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0 ? field : nullptr;
 }
 
 TField *TDataSet::FieldByName(const QString &fieldName) const
@@ -381,10 +453,29 @@ const TRecordData &TDataSet::rowAt(int index)
     for (const Page &page : pages_)
         if (page.first >= 0 && index >= page.first && index < page.first + int(page.rows.size()))
             return page.rows[std::size_t(index - page.first)];
+    // A walk that runs off a page reads a long page in its direction; a jump (open,
+    // Locate, a bookmark) reads a short one around the record, so it costs the same in
+    // a list of any length.
+    bool forward = false;
+    bool backward = false;
+    for (const Page &page : pages_) {
+        forward = forward || (page.first >= 0 && index == page.first + int(page.rows.size()));
+        backward = backward || (page.first >= 0 && index == page.first - 1);
+    }
+    int first = index / JumpPageSize * JumpPageSize;
+    int count = JumpPageSize;
+    if (forward) {
+        first = index;
+        count = PageSize;
+    } else if (backward) {
+        first = std::max(0, index - PageSize + 1);
+        count = index - first + 1;
+    }
+    if (first + count > int(ids_.size()))
+        ensureAllIds();
     Page &page = pages_[nextPageSlot_];
     nextPageSlot_ = (nextPageSlot_ + 1) % 2;
-    const int first = index / PageSize * PageSize;
-    const int last = std::min(int(ids_.size()), first + PageSize);
+    const int last = std::min(int(ids_.size()), first + count);
     const std::vector<qint64> slice(ids_.begin() + first, ids_.begin() + last);
     if (std::any_of(page.rows.begin(), page.rows.end(),
                     [&](const TRecordData &row) { return &row == currentRow_; }))
@@ -428,6 +519,20 @@ bool TDataSet::acceptRow(const TRecordData &row)
 {
     if (!filterCallbackActive())
         return true;
+    if (!filterRecordFields_.isEmpty()) {
+        // The callback reads the few stored fields it named from the row itself.
+        const TRecordData *savedRow = currentRow_;
+        currentRow_ = &row;
+        bool accept = true;
+        try {
+            OnFilterRecord(this, accept);
+        } catch (...) {
+            currentRow_ = savedRow;
+            throw;
+        }
+        currentRow_ = savedRow;
+        return accept;
+    }
     const QVector<QVariant> saved = buffer_;
     const TRecordData *savedRow = currentRow_;
     currentRow_ = &row;
@@ -451,6 +556,8 @@ bool TDataSet::acceptRow(const TRecordData &row)
 void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 {
     checkActive();
+    if (recNo > int(ids_.size()))
+        ensureAllIds();
     if (recNo < 1 || recNo > int(ids_.size()))
         throw EDatabaseError(QStringLiteral("Record not found"));
     // The current row shows the current record, also while it is edited; while a new
@@ -486,7 +593,9 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 int TDataSet::RecordCount() const
 {
     checkActive();
-    return int(ids_.size());
+    if (!idsComplete_ && countCache_ < 0)
+        countCache_ = internalRecordCount();
+    return idsComplete_ || countCache_ < 0 ? int(ids_.size()) : countCache_;
 }
 
 int TDataSet::RecNo() const
@@ -500,6 +609,7 @@ void TDataSet::SetRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
+    ensureAllIds();
     const int target = std::clamp(recNo, 1, std::max(1, int(ids_.size()))) - 1;
     if (ids_.empty() || target == current_)
         return;
@@ -540,6 +650,7 @@ void TDataSet::Last()
     CheckBrowseMode();
     if (BeforeScroll)
         BeforeScroll(this);
+    ensureAllIds();
     const int last = int(ids_.size()) - 1;
     if (last >= 0 && current_ != last)
         scrollTo(last);
@@ -560,6 +671,8 @@ int TDataSet::MoveBy(int distance)
     }
     if (BeforeScroll)
         BeforeScroll(this);
+    if (current_ + distance >= int(ids_.size()))
+        ensureAllIds();
     const int target = std::clamp(current_ + distance, 0, int(ids_.size()) - 1);
     const int moved = target - current_;
     eof_ = distance > 0 && current_ + distance > target;
@@ -573,6 +686,8 @@ int TDataSet::MoveBy(int distance)
 
 void TDataSet::Next()
 {
+    if (state_ == TDataSetState::dsBrowse && current_ + 1 >= int(ids_.size()))
+        ensureAllIds();
     if (state_ == TDataSetState::dsBrowse && !eof_ && !BeforeScroll && !AfterScroll &&
         current_ + 1 < int(ids_.size())) {
         // The plain walk: no events to run, only the next record to show.
@@ -646,6 +761,8 @@ void TDataSet::beginInsert(bool append)
         BeforeInsert(this);
     if (BeforeScroll)
         BeforeScroll(this);
+    if (append)
+        ensureAllIds();
     insertReturnIndex_ = append && !ids_.empty() ? int(ids_.size()) - 1 : current_;
     clearBuffer();
     oldBuffer_ = buffer_;
@@ -759,7 +876,7 @@ void TDataSet::Post()
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     if (viewChanged)
-        ids_ = internalRecordIds();
+        setIds(internalRecordIds());
     invalidatePages();
     resync(id, inserting ? insertReturnIndex_ : current_);
     fireDataSetChange();
@@ -820,7 +937,7 @@ void TDataSet::Delete()
     modified_ = false;
     setState(TDataSetState::dsBrowse);
     const int position = current_;
-    ids_ = internalRecordIds();
+    setIds(internalRecordIds());
     invalidatePages();
     resync(0, position);
     fireDataSetChange();
@@ -834,9 +951,11 @@ void TDataSet::resync(qint64 preferredId, int fallbackIndex)
 {
     int index = -1;
     if (preferredId != 0) {
-        const auto it = std::find(ids_.begin(), ids_.end(), preferredId);
-        if (it != ids_.end())
-            index = int(it - ids_.begin());
+        index = indexOfId(preferredId);
+        if (index < 0 && !idsComplete_) {
+            ensureAllIds();
+            index = indexOfId(preferredId);
+        }
     }
     if (index < 0 && !ids_.empty())
         index = std::clamp(fallbackIndex, 0, int(ids_.size()) - 1);
@@ -855,12 +974,13 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != keyValues.size())
         throw EDatabaseError(QStringLiteral("Locate needs one value per key field"));
-    const std::vector<qint64> matches = internalLocateIds(names, keyValues, options);
-    for (const qint64 id : matches) {
-        const auto it = std::find(ids_.begin(), ids_.end(), id);
-        if (it == ids_.end())
-            continue;
-        const int index = int(it - ids_.begin());
+    const qint64 id = internalLocateId(names, keyValues, options, [this](qint64 candidate) {
+        if (indexOfId(candidate) < 0 && !idsComplete_)
+            ensureAllIds();
+        return indexOfId(candidate) >= 0;
+    });
+    if (id != 0) {
+        const int index = indexOfId(id);
         if (BeforeScroll)
             BeforeScroll(this);
         if (index != current_)
@@ -927,20 +1047,25 @@ TBookmark TDataSet::GetBookmark() const
 
 bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 {
-    return Active() && bookmark.assigned &&
-           std::find(ids_.begin(), ids_.end(), bookmark.recordId) != ids_.end();
+    if (!Active() || !bookmark.assigned)
+        return false;
+    return indexOfId(bookmark.recordId) >= 0 || (!idsComplete_ && internalIdInView(bookmark.recordId));
 }
 
 void TDataSet::GotoBookmark(const TBookmark &bookmark)
 {
     checkActive();
     CheckBrowseMode();
-    const auto it = bookmark.assigned ? std::find(ids_.begin(), ids_.end(), bookmark.recordId) : ids_.end();
-    if (it == ids_.end())
+    int index = bookmark.assigned ? indexOfId(bookmark.recordId) : -1;
+    if (index < 0 && bookmark.assigned && !idsComplete_) {
+        ensureAllIds();
+        index = indexOfId(bookmark.recordId);
+    }
+    if (index < 0)
         throw EDatabaseError(QStringLiteral("Record not found"));
     if (BeforeScroll)
         BeforeScroll(this);
-    scrollTo(int(it - ids_.begin()));
+    scrollTo(index);
     bof_ = eof_ = false;
     if (AfterScroll)
         AfterScroll(this);

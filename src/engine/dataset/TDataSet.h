@@ -4,6 +4,7 @@
 #include "engine/dataset/TRecordData.h"
 #include "platform/core/Exceptions.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -124,6 +126,12 @@ public:
     void SetFilter(const QString &expression);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool filtered);
+    // The stored fields OnFilterRecord reads (';'-separated). When given, deciding which
+    // records pass reads only these fields: other stored fields read empty while
+    // OnFilterRecord runs, and calculated fields are not computed for it. Empty: whole
+    // records with their calculated fields.
+    QString FilterRecordFields() const { return filterRecordFields_; }
+    void SetFilterRecordFields(const QString &fieldNames) { filterRecordFields_ = fieldNames.trimmed(); }
 
     // --- bookmarks ---
     TBookmark GetBookmark() const;
@@ -175,6 +183,23 @@ protected:
     // Ids of the records of the current view (master link, filter expression and
     // OnFilterRecord through acceptRow) in index order.
     virtual std::vector<qint64> internalRecordIds() = 0;
+    // The first ids of the view (at most count; complete tells whether that is all), so
+    // that opening a view costs the same for any number of records. The rest is read
+    // when a step needs it. By default the whole view.
+    virtual std::vector<qint64> internalFirstRecordIds(int count, bool &complete)
+    {
+        Q_UNUSED(count);
+        complete = true;
+        return internalRecordIds();
+    }
+    // Number of records of the view, and whether a record is in it, without reading it
+    // whole; needed only when internalFirstRecordIds answered an incomplete view.
+    virtual int internalRecordCount() const { return -1; }
+    virtual bool internalIdInView(qint64 id) const
+    {
+        Q_UNUSED(id);
+        return false;
+    }
     // Reads the stored fields (in order of storedIndexes) of the records.
     virtual void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) = 0;
     virtual void internalLockRecord(qint64 id) = 0;
@@ -186,8 +211,9 @@ protected:
     virtual void internalInitNewRecord() {}
     virtual QVariant internalLookup(const QStringList &keyFields, const QVariantList &values,
                                     TLocateOptions options, const QStringList &resultFields) = 0;
-    virtual std::vector<qint64> internalLocateIds(const QStringList &keyFields, const QVariantList &values,
-                                                  TLocateOptions options) = 0;
+    // The first record in the view's order that matches and that inView accepts; 0 when none.
+    virtual qint64 internalLocateId(const QStringList &keyFields, const QVariantList &values,
+                                    TLocateOptions options, const std::function<bool(qint64)> &inView) = 0;
     // The filter expression changed: check it (throw EDatabaseError when it cannot be read).
     virtual void internalFilterChanged() {}
     // Fields whose change moves a record in or out of the view or changes its place.
@@ -222,6 +248,11 @@ private:
     void checkRequiredFields();
     void bindFields();
     int recordCount() const { return int(ids_.size()); }
+    void setIds(std::vector<qint64> ids, bool complete = true);
+    // Loads the first ids of the view; the rest follows on first need (ensureAllIds).
+    void loadFirstIds();
+    void ensureAllIds();
+    int indexOfId(qint64 id) const; // -1 when the record is not in the view
     const TRecordData &rowAt(int index);
 
     QString name_;
@@ -229,6 +260,11 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     bool dynamicFields_ = false;
     std::vector<qint64> ids_;
+    bool idsComplete_ = true;
+    mutable int countCache_ = -1;
+    mutable std::unordered_map<qint64, int> positions_;
+    mutable QHash<QString, int> fieldIndex_;
+    mutable bool fieldIndexValid_ = false;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -241,6 +277,7 @@ private:
     bool modified_ = false;
     bool locked_ = false;
     QString filter_;
+    QString filterRecordFields_;
     bool filtered_ = false;
     int disableCount_ = 0;
     bool pendingDataChange_ = false;
@@ -254,6 +291,8 @@ private:
         std::vector<TRecordData> rows;
     };
     static constexpr int PageSize = 512;
+    static constexpr int JumpPageSize = 32;
+    static constexpr int FirstIds = 2 * JumpPageSize;
     Page pages_[2];
     int nextPageSlot_ = 0;
 };

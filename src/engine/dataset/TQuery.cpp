@@ -42,14 +42,7 @@ void TQuery::ExecSQL()
     if (!qualifier.isEmpty() && qualifier.compare(table, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(QStringLiteral("Invalid field reference %1.%2").arg(qualifier, field));
 
-    TDatabase *database = TDatabase::findDatabase(databaseName_);
-    std::unique_ptr<TDatabase> own;
-    if (!database || !database->connected()) {
-        own = std::make_unique<TDatabase>();
-        own->setDatabaseName(databaseName_);
-        own->open();
-        database = own.get();
-    }
+    const std::shared_ptr<TDatabase> database = TDatabase::acquire(databaseName_);
     TRestructure restructure(*database, table);
     if (!add) {
         if (!match.captured(5).isEmpty())

@@ -8,8 +8,10 @@
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlRowSink.h"
 #include "engine/sql/SqlStatement.h"
+#include "engine/sql/WesternCollation.h"
 
 #include <QHash>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -24,14 +26,6 @@ namespace {
 QString q(const QString &name)
 {
     return SqlStatement::quoteIdentifier(name);
-}
-
-// Databases opened for tables whose DatabaseName has no TDatabase of the program:
-// shared by every table with that name while any of them uses it.
-QHash<QString, std::weak_ptr<TDatabase>> &implicitDatabases()
-{
-    static QHash<QString, std::weak_ptr<TDatabase>> databases;
-    return databases;
 }
 
 constexpr int ReadBatch = 64;
@@ -137,7 +131,10 @@ private:
 };
 
 struct TTable::Shared {
-    std::shared_ptr<TDatabase> implicitDatabase;
+    std::shared_ptr<TDatabase> database;
+    // Statements of the view, Locate and Lookup by their text: a master change, a
+    // type-ahead key or a lookup runs a statement prepared once.
+    QHash<QString, std::shared_ptr<SqlStatement>> statements;
     TFilterExpression filter;
     QVariantList masterValues;
     bool masterValuesKnown = false;
@@ -180,6 +177,7 @@ void TTable::SetIndexFieldNames(const QString &fieldNames)
         for (const QString &name : splitNames(fieldNames))
             if (!definition_.findField(name))
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        ensureOrderIndex();
         reloadView(true);
     }
 }
@@ -202,43 +200,63 @@ void TTable::SetMasterFields(const QString &fieldNames)
 
 TDatabase &TTable::Database() const
 {
-    if (database_)
-        return *database_;
-    auto *self = const_cast<TTable *>(this);
-    const QString key = databaseName_.toUpper();
-    if (auto existing = implicitDatabases().value(key).lock()) {
-        self->shared_->implicitDatabase = existing;
-        self->database_ = existing.get();
-        return *database_;
-    }
-    if (TDatabase *known = TDatabase::findDatabase(databaseName_)) {
-        if (!known->connected())
-            known->open();
-        self->database_ = known;
-        return *database_;
-    }
-    if (databaseName_.isEmpty())
-        throw EDatabaseError(QStringLiteral("Database name missing"));
-    auto created = std::make_shared<TDatabase>();
-    created->setDatabaseName(databaseName_);
-    created->open();
-    implicitDatabases().insert(key, created);
-    self->shared_->implicitDatabase = created;
-    self->database_ = created.get();
-    return *database_;
+    if (!shared_->database)
+        shared_->database = TDatabase::acquire(databaseName_);
+    return *shared_->database;
 }
 
-void TTable::releaseDatabase()
+SqlStatement &TTable::statement(const QString &sql, const QVariantList &params) const
 {
-    database_ = nullptr;
-    shared_->implicitDatabase.reset();
+    std::shared_ptr<SqlStatement> &slot = shared_->statements[sql];
+    if (!slot)
+        slot = std::make_shared<SqlStatement>(Database().handle(), sql);
+    slot->reset();
+    slot->bindAll(params);
+    return *slot;
+}
+
+void TTable::ensureOrderIndex()
+{
+    // The records in index order come from an index in the tables' collation, so that
+    // opening, paging and type-ahead never sort the whole table. Built once per table
+    // and order; a database that cannot take it now (busy, read-only) is read without.
+    QStringList columns;
+    bool text = false;
+    for (const QString &name : indexFields()) {
+        const TFieldDef *field = definition_.findField(name);
+        if (!field)
+            return;
+        text = text || isTextType(field->type);
+        columns.append(isTextType(field->type) ? q(field->name) + QStringLiteral(" COLLATE KV_WE")
+                                               : q(field->name));
+    }
+    if (!text)
+        return;
+    const QString name =
+        QStringLiteral("kv_order:%1:%2").arg(definition_.tableName, indexFields().join(u';'));
+    sqlite3 *db = Database().handle();
+    try {
+        if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                                 {name})
+                .toInt() > 0)
+            return;
+        SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                      .arg(q(name), q(TTableCatalog::storageName(definition_.tableName)),
+                                           columns.join(QLatin1String(", "))));
+    } catch (const EDatabaseError &) {
+    }
+}
+
+void TTable::releaseDatabase() const
+{
+    shared_->database.reset();
 }
 
 bool TTable::Exists() const
 {
     const bool exists = TTableCatalog(Database()).tableExists(tableName_);
     if (!Active())
-        const_cast<TTable *>(this)->releaseDatabase();
+        releaseDatabase();
     return exists;
 }
 
@@ -306,6 +324,7 @@ void TTable::internalOpen()
         if (masterSource_ && splitNames(masterFields_).size() > indexFields().size())
             throw EDatabaseError(QStringLiteral("%1: more master fields than index fields").arg(tableName_));
         internalFilterChanged();
+        ensureOrderIndex();
     } catch (...) {
         releaseDatabase();
         throw;
@@ -315,6 +334,7 @@ void TTable::internalOpen()
 
 void TTable::internalClose()
 {
+    shared_->statements.clear();
     readStatement_.reset();
     rangeStatement_.reset();
     singleStatement_.reset();
@@ -364,6 +384,19 @@ QString TTable::fieldCondition(const TFieldDef &field, const QVariant &value, TL
             return QStringLiteral("1");
         return QStringLiteral("%1 IS NULL").arg(column);
     }
+    if (isTextType(field.type) && (options & loCaseInsensitive)) {
+        // The range of the collation, which an index in it answers.
+        const QString range = QStringLiteral("(%1 COLLATE KV_WE >= kv_prefix_low(?) AND %1 COLLATE KV_WE < "
+                                             "kv_prefix_high(?))")
+                                  .arg(column);
+        params.append(value.toString());
+        params.append(value.toString());
+        if (options & loPartialKey)
+            return range;
+        params.append(value.toString());
+        params.append(int(options));
+        return range + QStringLiteral(" AND kv_match(%1, ?, ?)").arg(column);
+    }
     if (isTextType(field.type) && options != 0) {
         params.append(value.toString());
         params.append(int(options));
@@ -402,7 +435,10 @@ QString TTable::orderBy() const
     QStringList columns;
     for (const QString &name : indexFields()) {
         const TFieldDef *field = definition_.findField(name);
-        columns.append(q(field ? field->name : name));
+        if (field && isTextType(field->type))
+            columns.append(q(field->name) + QStringLiteral(" COLLATE KV_WE"));
+        else
+            columns.append(q(field ? field->name : name));
     }
     columns.append(QStringLiteral("rowid"));
     return columns.join(QLatin1String(", "));
@@ -448,9 +484,22 @@ std::vector<qint64> TTable::internalRecordIds()
     const QString table = q(TTableCatalog::storageName(definition_.tableName));
     sqlite3 *db = Database().handle();
     if (filterCallbackActive()) {
-        // The callback sees whole records.
-        SqlStatement select(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                                    .arg(selectRecord_, table, where, orderBy()));
+        // The callback sees whole records, or the fields it says it reads.
+        QString read = selectRecord_;
+        const QStringList wanted = splitNames(FilterRecordFields());
+        if (!wanted.isEmpty()) {
+            const std::vector<TField *> fields = storedFields();
+            QStringList reads;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (wanted.contains(fields[i]->FieldName(), Qt::CaseInsensitive))
+                    reads.append(
+                        QStringLiteral("kv_row(?1, rowid, %1, %2)").arg(i).arg(q(fields[i]->FieldName())));
+            if (reads.isEmpty())
+                reads.append(QStringLiteral("kv_row(?1, rowid, 0)"));
+            read = QStringLiteral("rowid, ") + reads.join(QLatin1String(", "));
+        }
+        SqlStatement select(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderBy()));
         TRecordData row;
         RecordFiller filler({&row, 1});
         filler.bind(select.handle());
@@ -467,12 +516,70 @@ std::vector<qint64> TTable::internalRecordIds()
         }
         return ids;
     }
-    SqlStatement select(
-        db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderBy()));
-    select.bindAll(params);
+    SqlStatement &select = statement(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderBy()), params);
     while (select.step())
         ids.push_back(select.int64(0));
     return ids;
+}
+
+std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete)
+{
+    // A view decided by OnFilterRecord is known only when every record was seen.
+    if (filterCallbackActive()) {
+        complete = true;
+        return internalRecordIds();
+    }
+    prepareReads();
+    QVariantList params;
+    const QString where = viewWhere(params);
+    std::vector<qint64> ids;
+    complete = true;
+    if (where == QLatin1String("0"))
+        return ids;
+    params.append(count + 1);
+    SqlStatement &select =
+        statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
+                      .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
+                  params);
+    while (select.step()) {
+        if (int(ids.size()) == count) {
+            complete = false;
+            break;
+        }
+        ids.push_back(select.int64(0));
+    }
+    select.reset();
+    return ids;
+}
+
+int TTable::internalRecordCount() const
+{
+    QVariantList params;
+    const QString where = viewWhere(params);
+    if (where == QLatin1String("0"))
+        return 0;
+    SqlStatement &count = statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                                        .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
+                                    params);
+    const int result = count.step() ? int(count.int64(0)) : 0;
+    count.reset();
+    return result;
+}
+
+bool TTable::internalIdInView(qint64 id) const
+{
+    QVariantList params;
+    const QString where = viewWhere(params);
+    if (where == QLatin1String("0"))
+        return false;
+    params.prepend(id);
+    SqlStatement &select = statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)")
+                                         .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
+                                     params);
+    const bool found = select.step();
+    select.reset();
+    return found;
 }
 
 void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
@@ -623,19 +730,22 @@ QString TTable::matchWhere(const QStringList &keyFields, const QVariantList &val
     return conditions.join(QLatin1String(" AND "));
 }
 
-std::vector<qint64> TTable::internalLocateIds(const QStringList &keyFields, const QVariantList &values,
-                                              TLocateOptions options)
+qint64 TTable::internalLocateId(const QStringList &keyFields, const QVariantList &values,
+                                TLocateOptions options, const std::function<bool(qint64)> &inView)
 {
     QVariantList params;
     const QString where = matchWhere(keyFields, values, options, params);
-    SqlStatement select(Database().handle(),
-                        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
-                            .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()));
-    select.bindAll(params);
-    std::vector<qint64> ids;
-    while (select.step())
-        ids.push_back(select.int64(0));
-    return ids;
+    SqlStatement &select =
+        statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
+                      .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
+                  params);
+    // Matches come in the view's order: the first one in the view is the answer.
+    qint64 found = 0;
+    while (found == 0 && select.step())
+        if (inView(select.int64(0)))
+            found = select.int64(0);
+    select.reset();
+    return found;
 }
 
 QVariant TTable::internalLookup(const QStringList &keyFields, const QVariantList &values,
@@ -652,11 +762,11 @@ QVariant TTable::internalLookup(const QStringList &keyFields, const QVariantList
         return QVariant();
     QVariantList params;
     const QString where = matchWhere(keyFields, values, options, params);
-    SqlStatement select(Database().handle(),
-                        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                            .arg(columns.join(QLatin1String(", ")),
-                                 q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()));
-    select.bindAll(params);
+    SqlStatement &select =
+        statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                      .arg(columns.join(QLatin1String(", ")),
+                           q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
+                  params);
     if (!select.step())
         return QVariant();
     auto valueOf = [&](int column) {
@@ -665,11 +775,16 @@ QVariant TTable::internalLookup(const QStringList &keyFields, const QVariantList
             return QVariant();
         return value;
     };
-    if (columns.size() == 1)
-        return valueOf(0);
-    QVariantList result;
-    for (int i = 0; i < columns.size(); ++i)
-        result.append(valueOf(i));
+    QVariant result;
+    if (columns.size() == 1) {
+        result = valueOf(0);
+    } else {
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values.append(valueOf(i));
+        result = values;
+    }
+    select.reset(); // a finished read holds no snapshot of the database
     return result;
 }
 

@@ -41,14 +41,15 @@ public:
     bool Exists() const;
     void CreateTable(const TTableDef &definition);
     void DeleteTable();
-    // Every post is committed at once; kept for callers that want to say so.
-    void FlushBuffers() {}
 
 protected:
     QList<StoredField> internalStoredFields() override;
     void internalOpen() override;
     void internalClose() override;
     std::vector<qint64> internalRecordIds() override;
+    std::vector<qint64> internalFirstRecordIds(int count, bool &complete) override;
+    int internalRecordCount() const override;
+    bool internalIdInView(qint64 id) const override;
     void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) override;
     void internalLockRecord(qint64 id) override;
     void internalUnlockRecord(qint64 id) override;
@@ -58,8 +59,8 @@ protected:
     void internalInitNewRecord() override;
     QVariant internalLookup(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
                             const QStringList &resultFields) override;
-    std::vector<qint64> internalLocateIds(const QStringList &keyFields, const QVariantList &values,
-                                          TLocateOptions options) override;
+    qint64 internalLocateId(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
+                            const std::function<bool(qint64)> &inView) override;
     void internalFilterChanged() override;
     QStringList internalViewFields() const override;
 
@@ -68,7 +69,7 @@ private:
     friend class MasterLink;
     struct Shared;
     void masterChanged();
-    void releaseDatabase();
+    void releaseDatabase() const;
     QString viewWhere(QVariantList &params) const;
     QString matchWhere(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
                        QVariantList &params) const;
@@ -79,6 +80,9 @@ private:
     QStringList indexFields() const;
     QStringList linkFields() const;
     void checkInactive() const;
+    // A prepared statement of this table, kept for the next time, with the parameters bound.
+    SqlStatement &statement(const QString &sql, const QVariantList &params) const;
+    void ensureOrderIndex();
     void prepareReads();
 
     QString databaseName_;
@@ -88,7 +92,6 @@ private:
     TDataSource *masterSource_ = nullptr;
     std::unique_ptr<MasterLink> masterLink_;
     TTableDef definition_;
-    TDatabase *database_ = nullptr;
     std::unique_ptr<Shared> shared_;
     // "rowid, kv_row(...)": every stored column of a record, handed to a row sink.
     QString selectRecord_;

@@ -5,7 +5,10 @@
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
+#include <QHash>
 #include <QLocale>
+
+#include <exception>
 
 #include <sqlite3.h>
 
@@ -197,7 +200,153 @@ void checkDefinition(const TTableDef &definition)
     }
 }
 
+// A table whose definition changed in a rebuild batch and whose records were not
+// rewritten yet: the columns its records have now, and for each field of the changed
+// definition the column it takes its values from (empty: none).
+// A field added in a batch without a default starts empty in the existing records, as
+// it would with a rewrite of its own, also when a default is given to it later.
+const QString EmptyField = QStringLiteral("\x01empty");
+// A field every record gets one value in: the marker, then the value as SQL.
+const QString FilledField = QStringLiteral("\x02");
+
+struct PendingRebuild {
+    TTableDef stored;
+    QStringList sources;
+};
+
+struct Batch {
+    int depth = 0;
+    QHash<QString, PendingRebuild> tables; // by table name in upper case
+};
+
+QHash<sqlite3 *, Batch> &batches()
+{
+    static QHash<sqlite3 *, Batch> all;
+    return all;
+}
+
+// Writes the records of a table under a new definition: a new table filled from the
+// old one's columns, then put in its place with the secondary indexes of the catalogue.
+void rewriteRecords(sqlite3 *db, const TTableDef &newDefinition, const QStringList &newFieldSource,
+                    const TTableDef &stored, bool withIndexes)
+{
+    const QString storage = TTableCatalog::storageName(stored.tableName);
+    const QString scratch = QStringLiteral("kv_rebuild");
+    SqlStatement::execute(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(scratch)));
+    SqlStatement::execute(db, createTableSql(scratch, newDefinition));
+    QStringList targets{QStringLiteral("rowid")};
+    QStringList sources{QStringLiteral("rowid")};
+    for (int i = 0; i < newDefinition.fields.size(); ++i) {
+        const TFieldDef &field = newDefinition.fields.at(i);
+        const QString source = newFieldSource.value(i);
+        const bool keyText = i < newDefinition.primaryKeyCount && isTextType(field.type);
+        if (source.isEmpty())
+            continue; // the column default fills it
+        if (source == EmptyField) {
+            if (!keyText) {
+                targets.append(q(field.name));
+                sources.append(QStringLiteral("NULL"));
+            }
+            continue;
+        }
+        if (source.startsWith(FilledField)) {
+            targets.append(q(field.name));
+            sources.append(source.mid(FilledField.size()));
+            continue;
+        }
+        const TFieldDef *from = stored.findField(source);
+        if (!from)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
+        targets.append(q(field.name));
+        sources.append(keyText ? QStringLiteral("ifnull(%1, '')").arg(q(from->name)) : q(from->name));
+    }
+    SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                                  .arg(q(scratch), targets.join(QLatin1String(", ")),
+                                       sources.join(QLatin1String(", ")), q(storage)));
+    SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storage)));
+    SqlStatement::execute(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(scratch), q(storage)));
+    if (!withIndexes)
+        return;
+    SqlStatement indexes(db,
+                         QStringLiteral("SELECT index_name, fields FROM kv_indexes WHERE table_name = ?"));
+    indexes.bind(1, stored.tableName);
+    QList<QPair<QString, QStringList>> all;
+    while (indexes.step())
+        all.append({indexes.text(0), indexes.text(1).split(QLatin1Char(';'))});
+    for (const auto &[name, fields] : all) {
+        QStringList columns;
+        for (const QString &field : fields)
+            columns.append(q(field));
+        SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                      .arg(q(QStringLiteral("kv_index:%1:%2").arg(stored.tableName, name)),
+                                           q(storage), columns.join(QLatin1String(", "))));
+    }
+}
+
 } // namespace
+
+TTableCatalog::RebuildBatch::RebuildBatch(TDatabase &database) : database_(database)
+{
+    ++batches()[handleOf(database)].depth;
+}
+
+TTableCatalog::RebuildBatch::~RebuildBatch()
+{
+    sqlite3 *db = database_.handle();
+    auto it = batches().find(db);
+    if (it == batches().end())
+        return;
+    if (--it->depth > 0)
+        return;
+    if (std::uncaught_exceptions() == 0 && !it->tables.isEmpty()) {
+        try {
+            flush();
+        } catch (const EDatabaseError &) {
+            // Only reached when the caller did not flush: its transaction decides.
+        }
+    }
+    batches().remove(db);
+}
+
+void TTableCatalog::RebuildBatch::flush(const QString &tableName)
+{
+    sqlite3 *db = handleOf(database_);
+    auto it = batches().find(db);
+    if (it == batches().end() || it->tables.isEmpty())
+        return;
+    const QStringList names = tableName.isEmpty() ? it->tables.keys() : QStringList{tableName.toUpper()};
+    for (const QString &name : names) {
+        if (!it->tables.contains(name))
+            continue;
+        const PendingRebuild pending = it->tables.take(name);
+        const TTableDef now = TTableCatalog(database_).definition(pending.stored.tableName);
+        SqlTransaction transaction(db);
+        dropRuleTriggers(db);
+        rewriteRecords(db, now, pending.sources, pending.stored, true);
+        installRuleTriggers(db);
+        transaction.commit();
+    }
+}
+
+void TTableCatalog::RebuildBatch::fillField(const QString &tableName, const QString &fieldName,
+                                            const QVariant &value)
+{
+    sqlite3 *db = handleOf(database_);
+    const TTableDef definition = TTableCatalog(database_).definition(tableName);
+    const int position = definition.fieldPosition(fieldName);
+    if (position < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    const TFieldDef &field = definition.fields.at(position);
+    auto batch = batches().find(db);
+    const QString key = definition.tableName.toUpper();
+    if (batch != batches().end() && batch->tables.contains(key)) {
+        batch->tables[key].sources[position] = FilledField + sqlLiteral(field, value);
+        return;
+    }
+    SqlStatement::execute(
+        db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(storageName(definition.tableName)), q(field.name)),
+        {value});
+}
 
 TTableCatalog::TTableCatalog(TDatabase &database) : database_(database)
 {
@@ -422,35 +571,33 @@ void TTableCatalog::rebuildTable(const TTableDef &newDefinition, const QStringLi
     checkDefinition(newDefinition);
     sqlite3 *db = handleOf(database_);
     const TTableDef old = definition(newDefinition.tableName);
-    const QString storage = storageName(old.tableName);
-    const QString scratch = QStringLiteral("kv_rebuild");
+    for (const QString &source : newFieldSource)
+        if (!source.isEmpty() && !old.findField(source))
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
+    Batch *batch = batches().contains(db) ? &batches()[db] : nullptr;
 
     SqlTransaction transaction(db);
     dropRuleTriggers(db);
-    SqlStatement::execute(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(scratch)));
-    SqlStatement::execute(db, createTableSql(scratch, newDefinition));
-    QStringList targets{QStringLiteral("rowid")};
-    QStringList sources{QStringLiteral("rowid")};
-    for (int i = 0; i < newDefinition.fields.size(); ++i) {
-        const TFieldDef &field = newDefinition.fields.at(i);
-        const QString source = newFieldSource.value(i);
-        const bool keyText = i < newDefinition.primaryKeyCount && isTextType(field.type);
-        if (source.isEmpty()) {
-            if (keyText || !field.defaultValue.isNull())
-                continue; // the column default fills it
-            continue;
+    if (batch) {
+        // Only the definition changes now; the records are rewritten once when the
+        // batch flushes, each new field from the column its value is stored in today.
+        const QString key = old.tableName.toUpper();
+        if (!batch->tables.contains(key))
+            batch->tables.insert(key, PendingRebuild{old, old.fieldNames()});
+        PendingRebuild &pending = batch->tables[key];
+        QStringList stored;
+        for (int i = 0; i < newDefinition.fields.size(); ++i) {
+            const QString source = newFieldSource.value(i);
+            if (!source.isEmpty())
+                stored.append(pending.sources.value(old.fieldPosition(source)));
+            else
+                stored.append(newDefinition.fields.at(i).defaultValue.isNull() ? EmptyField : QString());
         }
-        const TFieldDef *from = old.findField(source);
-        if (!from)
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
-        targets.append(q(field.name));
-        sources.append(keyText ? QStringLiteral("ifnull(%1, '')").arg(q(from->name)) : q(from->name));
+        pending.sources = stored;
+    } else {
+        rewriteRecords(db, newDefinition, newFieldSource, old, false);
     }
-    SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                                  .arg(q(scratch), targets.join(QLatin1String(", ")),
-                                       sources.join(QLatin1String(", ")), q(storage)));
-    SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storage)));
-    SqlStatement::execute(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(scratch), q(storage)));
+    const QString storage = storageName(old.tableName);
 
     // Field renames carry over to indexes and master rules; indexes on dropped fields go.
     auto renamed = [&](const QString &oldName) -> QString {
@@ -482,9 +629,10 @@ void TTableCatalog::rebuildTable(const TTableDef &newDefinition, const QStringLi
         SqlStatement::execute(
             db, QStringLiteral("INSERT INTO kv_indexes (table_name, index_name, fields) VALUES (?, ?, ?)"),
             {old.tableName, name, fields.join(QLatin1Char(';'))});
-        SqlStatement::execute(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                      .arg(q(QStringLiteral("kv_index:%1:%2").arg(old.tableName, name)),
-                                           q(storage), columns.join(QLatin1String(", "))));
+        if (!batch)
+            SqlStatement::execute(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                          .arg(q(QStringLiteral("kv_index:%1:%2").arg(old.tableName, name)),
+                                               q(storage), columns.join(QLatin1String(", "))));
     }
     TTableDef stored = newDefinition;
     stored.tableName = old.tableName;
@@ -509,7 +657,8 @@ void TTableCatalog::rebuildTable(const TTableDef &newDefinition, const QStringLi
         SqlStatement::execute(db,
                               QStringLiteral("UPDATE kv_master_rules SET detail_fields = ? WHERE rowid = ?"),
                               {fields, rowid});
-    installRuleTriggers(db);
+    if (!batch)
+        installRuleTriggers(db);
     transaction.commit();
 }
 

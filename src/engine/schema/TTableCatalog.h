@@ -36,6 +36,27 @@ public:
     // bookmarks and locks stay valid. Used by TRestructure.
     void rebuildTable(const TTableDef &newDefinition, const QStringList &newFieldSource);
 
+    // While one lives, rebuilds of tables on this database change only the definitions;
+    // each changed table is rewritten once, with all its changes, when it is flushed
+    // (flushRebuilds) or the batch ends. Reads of the records of a table with pending
+    // changes must flush it first. A batch that ends by an exception writes nothing: the
+    // caller's transaction then rolls the definitions back too.
+    class RebuildBatch {
+    public:
+        explicit RebuildBatch(TDatabase &database);
+        ~RebuildBatch();
+        RebuildBatch(const RebuildBatch &) = delete;
+        RebuildBatch &operator=(const RebuildBatch &) = delete;
+        // Rewrites the tables with pending changes (one table, or all for an empty name).
+        void flush(const QString &tableName = QString());
+        // Every record of the table gets this value in the field: within the pending
+        // rewrite of the table when it has one, otherwise at once.
+        void fillField(const QString &tableName, const QString &fieldName, const QVariant &value);
+
+    private:
+        TDatabase &database_;
+    };
+
     // The catalogue tables are created on first use.
     static void ensureCatalog(TDatabase &database);
     // Name of the SQLite table that holds the records of a table.

@@ -2,6 +2,7 @@
 
 #include "engine/sql/SqlErrors.h"
 #include "engine/sql/SqlRowSink.h"
+#include "engine/sql/WesternCollation.h"
 
 #include <QString>
 
@@ -24,12 +25,15 @@ void match(sqlite3_context *context, int, sqlite3_value **arguments)
     const QString pattern =
         sqlite3_value_type(arguments[1]) == SQLITE_NULL ? QString() : textArgument(arguments[1]);
     const int flags = sqlite3_value_int(arguments[2]);
-    const Qt::CaseSensitivity sensitivity = (flags & 1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     bool result = false;
-    if (flags & 2)
-        result = value.startsWith(pattern, sensitivity);
-    else
-        result = value.compare(pattern, sensitivity) == 0;
+    if (flags & 1) {
+        // Without regard to case and accents, as the tables' order.
+        const QString folded = WesternCollation::foldedKey(value);
+        const QString wanted = WesternCollation::foldedKey(pattern);
+        result = (flags & 2) ? folded.startsWith(wanted) : folded == wanted;
+    } else {
+        result = (flags & 2) ? value.startsWith(pattern) : value == pattern;
+    }
     sqlite3_result_int(context, result ? 1 : 0);
 }
 
@@ -53,6 +57,7 @@ void SqlFunctions::registerAll(sqlite3 *db)
                                         nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         SqlErrors::raise(db, rc);
+    WesternCollation::registerWith(db);
 }
 
 } // namespace kv

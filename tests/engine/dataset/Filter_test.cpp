@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Cultivar = 'x'' OR 1=1 --'", {}}, FilterCase{"Source = ''", {QStringLiteral("Zomer/")}},
         FilterCase{"Hoofdgroep >= 3 and not (Source = 'NL')", {QStringLiteral("Zomer/")}},
         FilterCase{"[Hoofdgroep] = 1 OR Broeivoorraad = TRUE",
-                   {QStringLiteral("O'Hara/FR"), QStringLiteral("O'Hara/NL"), QStringLiteral("Zomer/"),
-                    QStringLiteral("x' OR '1'='1/NL")}},
+                   {QStringLiteral("O'Hara/FR"), QStringLiteral("O'Hara/NL"),
+                    QStringLiteral("x' OR '1'='1/NL"), QStringLiteral("Zomer/")}},
         FilterCase{"Kleur IS NULL AND Hoofdgroep <> 0",
                    {QStringLiteral("Hara/NL"), QStringLiteral("O'Hara/FR"), QStringLiteral("O'Hara/NL"),
                     QStringLiteral("Zomer/")}}));
@@ -87,8 +87,8 @@ TEST_F(FilterTest, FilteredOffShowsAllAndCallbackFilters)
     EXPECT_EQ(names(), (QStringList{QStringLiteral("O'Hara/NL")}));
     t->SetFilter(QString());
     t->Refresh();
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("O'Hara/NL"), QStringLiteral("Zomer/"),
-                                    QStringLiteral("x' OR '1'='1/NL")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("O'Hara/NL"), QStringLiteral("x' OR '1'='1/NL"),
+                                    QStringLiteral("Zomer/")}));
     t->SetFiltered(false);
     EXPECT_EQ(t->RecordCount(), 5);
 }

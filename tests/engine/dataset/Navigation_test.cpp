@@ -132,7 +132,7 @@ TEST_P(ReadRecordAtWhileInsertingTest, RowsShowTheStoredRecords)
     t->Post();
     EXPECT_EQ(column(t, QStringLiteral("Cultivar")),
               (QStringList{QStringLiteral("Abba"), QStringLiteral("Apeldoorn"), QStringLiteral("Bing"),
-                           QStringLiteral("Nieuw"), QStringLiteral("Élégance")}));
+                           QStringLiteral("Élégance"), QStringLiteral("Nieuw")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(InsertAndAppend, ReadRecordAtWhileInsertingTest,

@@ -103,7 +103,8 @@ TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
         fill.commit();
     }
     TTable *t = table(QStringLiteral("Cdata.DB"));
-    t->Open(); // reads the list and the first page of records
+    t->Open();
+    t->SetRecNo(1); // reads the whole list (an open reads only its beginning)
     TDatabase other;
     other.setDatabaseName(folder + QStringLiteral("/."));
     other.open();

@@ -272,3 +272,69 @@ TEST_F(RestructureTest, KilledDuringRestructureLeavesTheTableWithAllRecords)
             QStringLiteral("ok"));
     }
 }
+
+namespace {
+QStringList storedColumns(TDatabase &database)
+{
+    QStringList names;
+    SqlStatement columns(database.handle(),
+                         QStringLiteral("SELECT name FROM pragma_table_info('Csizes.DB')"));
+    while (columns.step())
+        names.append(columns.text(0));
+    return names;
+}
+} // namespace
+
+TEST_F(RestructureTest, BatchRewritesTheTableOnceWithEveryChange)
+{
+    const QStringList before =
+        snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal"), QStringLiteral("Prijs")});
+    const QStringList columnsBefore = storedColumns(*database);
+    {
+        SqlTransaction transaction(database->handle());
+        TTableCatalog::RebuildBatch batch(*database);
+        restructure().renameField(QStringLiteral("Aantal"), QStringLiteral("Voorraad"));
+        restructure().addField(QStringLiteral("Qtypermetermax"), TFieldType::ftFloat);
+        restructure().dropField(QStringLiteral("DnaG20"));
+        restructure().setFieldDefault(QStringLiteral("Qtypermetermax"), 2.5);
+        restructure().renameField(QStringLiteral("Voorraad"), QStringLiteral("Aantal_nu"));
+        // The definition has every change; the records are not rewritten yet.
+        EXPECT_EQ(restructure().fieldPosition(QStringLiteral("Aantal_nu")), 3);
+        EXPECT_EQ(storedColumns(*database), columnsBefore);
+        batch.flush();
+        transaction.commit();
+    }
+    EXPECT_EQ(storedColumns(*database),
+              TTableCatalog(*database).definition(QStringLiteral("Csizes.DB")).fieldNames());
+    EXPECT_EQ(snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal_nu"), QStringLiteral("Prijs")}),
+              before);
+    // As after one rewrite per change: the field added empty stays empty in the records
+    // there were, new records get its default; the minimum check went with the renamed field.
+    TTable *t = table(QStringLiteral("Csizes.DB"));
+    t->Open();
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("Qtypermetermax"))->IsNull());
+    t->Append();
+    EXPECT_DOUBLE_EQ(t->FieldByName(QStringLiteral("Qtypermetermax"))->AsFloat(), 2.5);
+    t->Cancel();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Aantal_nu"))->SetAsInteger(-5);
+    EXPECT_THROW(t->Post(), EDatabaseError);
+}
+
+TEST_F(RestructureTest, BatchEndedByAnErrorLeavesTheTableAsItWas)
+{
+    const QStringList before = snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal")});
+    const TTableDef definition = TTableCatalog(*database).definition(QStringLiteral("Csizes.DB"));
+    try {
+        SqlTransaction transaction(database->handle());
+        TTableCatalog::RebuildBatch batch(*database);
+        restructure().addField(QStringLiteral("Qtypermetermax"), TFieldType::ftFloat);
+        restructure().dropField(QStringLiteral("Geen"));
+        FAIL() << "dropping a missing field was accepted";
+    } catch (const EDatabaseError &) {
+    }
+    EXPECT_EQ(TTableCatalog(*database).definition(QStringLiteral("Csizes.DB")).fieldNames(),
+              definition.fieldNames());
+    EXPECT_EQ(storedColumns(*database), definition.fieldNames());
+    EXPECT_EQ(snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal")}), before);
+}

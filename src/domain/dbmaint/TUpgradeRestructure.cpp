@@ -1,4 +1,4 @@
-#include "domain/dbmaint/TRestructure.h"
+#include "domain/dbmaint/TUpgradeRestructure.h"
 
 #include "domain/dbmaint/TableUse.h"
 #include "engine/database/TDatabase.h"
@@ -34,20 +34,20 @@ TdBasePxFieldType physicalType(TFieldType type)
 
 } // namespace
 
-void TRestructure::SetDatabaseName(const QString &name)
+void TUpgradeRestructure::SetDatabaseName(const QString &name)
 {
     unload();
     database_.setName(name);
 }
 
-void TRestructure::SetTableName(const QString &name)
+void TUpgradeRestructure::SetTableName(const QString &name)
 {
     unload();
     tableName_ = name;
     load();
 }
 
-void TRestructure::unload()
+void TUpgradeRestructure::unload()
 {
     loaded_ = false;
     definition_ = TTableDef{};
@@ -55,7 +55,7 @@ void TRestructure::unload()
     PrimaryIndexFieldCount = 0;
 }
 
-void TRestructure::load()
+void TUpgradeRestructure::load()
 {
     try {
         definition_ = TTableCatalog(database_.get()).definition(tableName_);
@@ -69,7 +69,7 @@ void TRestructure::load()
     loaded_ = true;
 }
 
-int TRestructure::FieldPosition(const QString &fieldName) const
+int TUpgradeRestructure::FieldPosition(const QString &fieldName) const
 {
     for (int i = 0; i < fields_.size(); ++i)
         if (fields_.at(i).desc.Name.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -77,7 +77,7 @@ int TRestructure::FieldPosition(const QString &fieldName) const
     return 0;
 }
 
-void TRestructure::AddField(bool applyAtOnce)
+void TUpgradeRestructure::AddField(bool applyAtOnce)
 {
     if (!loaded_)
         return;
@@ -101,7 +101,7 @@ void TRestructure::AddField(bool applyAtOnce)
         DoRestructure();
 }
 
-void TRestructure::DoRestructure()
+void TUpgradeRestructure::DoRestructure()
 {
     if (!loaded_)
         throw EDatabaseError(QStringLiteral("Table could not be opened\r\n%1").arg(tableName_));

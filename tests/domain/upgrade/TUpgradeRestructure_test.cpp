@@ -1,7 +1,7 @@
 #include "OldDatabase.h"
 
-#include "domain/dbmaint/TRestructure.h"
 #include "domain/dbmaint/TTableUpgrader.h"
+#include "domain/dbmaint/TUpgradeRestructure.h"
 #include "platform/core/Exceptions.h"
 
 #include <QTemporaryDir>
@@ -57,7 +57,7 @@ protected:
     }
     QTemporaryDir dir;
     TDatabase db;
-    TRestructure restructor;
+    TUpgradeRestructure restructor;
 };
 
 TEST_F(RestructureTest, FieldPositionIgnoresCaseAndCountsFromOne)
@@ -95,13 +95,15 @@ TEST_F(RestructureTest, AddedFieldsAreWrittenTogetherAndKeepTheRecords)
             EXPECT_EQ(after[i].value(it.key()), it.value());
     // The structure is loaded again: no pending adds are left.
     for (const auto &field : restructor.Fields())
-        EXPECT_EQ(field.operation, TRestructure::TFieldOperation::None);
+        EXPECT_EQ(field.operation, TUpgradeRestructure::TFieldOperation::None);
 }
 
 TEST_F(RestructureTest, TypeTheTableCannotHoldGoesToTheEventAndAddsNothing)
 {
     QStringList refused;
-    restructor.OnFieldInappropriate = [&](TRestructure *, const TFieldDesc &field) { refused << field.Name; };
+    restructor.OnFieldInappropriate = [&](TUpgradeRestructure *, const TFieldDesc &field) {
+        refused << field.Name;
+    };
     const int count = restructor.Fields().size();
     for (P type : {P::pxUnknown, P::dbCharacter, P::pxGraphic}) {
         restructor.Field = TFieldDesc{QStringLiteral("F%1").arg(int(type)), type, 0, 0};

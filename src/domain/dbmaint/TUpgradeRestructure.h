@@ -18,7 +18,9 @@ struct TFieldDesc {
     int Precision = 0;
 };
 
-// The restructure component of the database upgrade. Point it at a table
+// The restructure component of the database upgrade (the engine's own kv::TRestructure
+// makes single changes and counts field positions from 0; this one collects the
+// structure of a table, counts positions from 1 as the upgrade's steps do). Point it at a table
 // (SetDatabaseName, SetTableName), which loads the table's structure; append fields with
 // Field + AddField; DoRestructure then writes the new structure. The write runs in one
 // transaction: every record keeps its values, and a failure or a killed program leaves
@@ -30,7 +32,7 @@ struct TFieldDesc {
 //       Restructor.Field = {"SK1", TdBasePxFieldType::pxAlpha, 3, 0};
 //       Restructor.AddField(true);
 //   }
-class TRestructure {
+class TUpgradeRestructure {
 public:
     // A field of the loaded structure and what DoRestructure will do with it.
     enum class TFieldOperation { None, Add };
@@ -52,7 +54,7 @@ public:
     bool PackTable = true;
     int PrimaryIndexFieldCount = 0;
     // Called instead of adding a field whose type the table cannot hold.
-    std::function<void(TRestructure *sender, const TFieldDesc &field)> OnFieldInappropriate;
+    std::function<void(TUpgradeRestructure *sender, const TFieldDesc &field)> OnFieldInappropriate;
 
     // 1-based position of a field in the loaded structure, ignoring case; 0 when absent.
     int FieldPosition(const QString &fieldName) const;

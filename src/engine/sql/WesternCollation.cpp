@@ -1,0 +1,206 @@
+#include "engine/sql/WesternCollation.h"
+
+#include "engine/sql/SqlErrors.h"
+
+#include <QByteArray>
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace kv {
+
+namespace {
+
+// A bound is never a stored text: it starts with a byte that UTF-8 text never holds.
+constexpr unsigned char BoundMark = 0xFF;
+constexpr char LowBound = 'L';
+constexpr char HighBound = 'H';
+
+QString spelledOut(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00DF: // ß
+        return QStringLiteral("ss");
+    case 0x00E6: // æ
+    case 0x00C6:
+        return QStringLiteral("ae");
+    case 0x0153: // œ
+    case 0x0152:
+        return QStringLiteral("oe");
+    case 0x00F8: // ø
+    case 0x00D8:
+        return QStringLiteral("o");
+    case 0x0111: // đ
+    case 0x0110:
+        return QStringLiteral("d");
+    case 0x0142: // ł
+    case 0x0141:
+        return QStringLiteral("l");
+    case 0x00FE: // þ
+    case 0x00DE:
+        return QStringLiteral("th");
+    default:
+        return QString();
+    }
+}
+
+bool isAscii(const unsigned char *text, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    return true;
+}
+
+unsigned char lowerAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+int compareBytes(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    const int common = std::min(na, nb);
+    const int order = common > 0 ? std::memcmp(a, b, std::size_t(common)) : 0;
+    if (order != 0)
+        return order;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+QString foldedUtf8(const unsigned char *text, int bytes)
+{
+    return WesternCollation::foldedKey(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes));
+}
+
+// Folded order of two stored texts: ASCII texts are compared in place, others folded.
+int compareFolded(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    if (isAscii(a, na) && isAscii(b, nb)) {
+        const int common = std::min(na, nb);
+        for (int i = 0; i < common; ++i) {
+            const unsigned char ca = lowerAscii(a[i]);
+            const unsigned char cb = lowerAscii(b[i]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return na < nb ? -1 : (na > nb ? 1 : 0);
+    }
+    return foldedUtf8(a, na).compare(foldedUtf8(b, nb), Qt::CaseSensitive);
+}
+
+// Where a stored text lies against a bound: < 0 before it, > 0 after it (never equal).
+int compareWithBound(const unsigned char *text, int bytes, const unsigned char *bound, int boundBytes)
+{
+    const char kind = boundBytes > 1 ? char(bound[1]) : LowBound;
+    const unsigned char *prefix = bound + 2;
+    const int prefixBytes = std::max(0, boundBytes - 2);
+    int order;
+    bool begins;
+    if (isAscii(text, bytes) && isAscii(prefix, prefixBytes)) {
+        const int common = std::min(bytes, prefixBytes);
+        order = 0;
+        for (int i = 0; i < common && order == 0; ++i) {
+            const unsigned char ct = lowerAscii(text[i]);
+            if (ct != prefix[i])
+                order = ct < prefix[i] ? -1 : 1;
+        }
+        begins = order == 0 && bytes >= prefixBytes;
+        if (order == 0)
+            order = bytes < prefixBytes ? -1 : (bytes > prefixBytes ? 1 : 0);
+    } else {
+        const QString folded = foldedUtf8(text, bytes);
+        const QString wanted = QString::fromUtf8(reinterpret_cast<const char *>(prefix), prefixBytes);
+        order = folded.compare(wanted, Qt::CaseSensitive);
+        begins = folded.startsWith(wanted, Qt::CaseSensitive);
+    }
+    if (kind == HighBound)
+        return order < 0 || begins ? -1 : 1;
+    return order < 0 ? -1 : 1;
+}
+
+int collate(void *, int na, const void *va, int nb, const void *vb)
+{
+    const auto *a = static_cast<const unsigned char *>(va);
+    const auto *b = static_cast<const unsigned char *>(vb);
+    const bool boundA = na > 0 && a[0] == BoundMark;
+    const bool boundB = nb > 0 && b[0] == BoundMark;
+    if (boundA && boundB)
+        return compareBytes(a, na, b, nb);
+    if (boundB)
+        return compareWithBound(a, na, b, nb);
+    if (boundA)
+        return -compareWithBound(b, nb, a, na);
+    const int order = compareFolded(a, na, b, nb);
+    return order != 0 ? order : compareBytes(a, na, b, nb);
+}
+
+void prefixBound(sqlite3_context *context, sqlite3_value *pattern, char kind)
+{
+    const auto *chars = reinterpret_cast<const char *>(sqlite3_value_text(pattern));
+    const QByteArray folded =
+        WesternCollation::foldedKey(QString::fromUtf8(chars, sqlite3_value_bytes(pattern))).toUtf8();
+    QByteArray bound;
+    bound.reserve(folded.size() + 2);
+    bound.append(char(BoundMark)).append(kind).append(folded);
+    sqlite3_result_text(context, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+}
+
+void prefixLow(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    prefixBound(context, arguments[0], LowBound);
+}
+
+void prefixHigh(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    prefixBound(context, arguments[0], HighBound);
+}
+
+} // namespace
+
+QString WesternCollation::foldedKey(QStringView text)
+{
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() < 0x80;
+    if (plain)
+        return text.toString().toLower();
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue; // an accent
+        const QString spelled = spelledOut(c);
+        if (!spelled.isEmpty())
+            folded += spelled;
+        else
+            folded += c;
+    }
+    return folded.toCaseFolded();
+}
+
+int WesternCollation::compare(QStringView a, QStringView b)
+{
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return collate(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
+}
+
+bool WesternCollation::startsWith(QStringView text, QStringView prefix)
+{
+    return foldedKey(text).startsWith(foldedKey(prefix), Qt::CaseSensitive);
+}
+
+void WesternCollation::registerWith(sqlite3 *db)
+{
+    int rc = sqlite3_create_collation_v2(db, "KV_WE", SQLITE_UTF8, nullptr, collate, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "kv_prefix_low", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        prefixLow, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "kv_prefix_high", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        prefixHigh, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        SqlErrors::raise(db, rc);
+}
+
+} // namespace kv

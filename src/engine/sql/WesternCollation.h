@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+struct sqlite3;
+
+namespace kv {
+
+// The order of the tables' Western European language driver: without regard to case
+// and accents ("tête" = "Tete"; "æ" = "ae", "ß" = "ss"). Texts equal in that order keep
+// a fixed order among themselves (their stored bytes), so the order is total and a key
+// stays unique exactly as it is stored.
+//
+// In SQL the collation is KV_WE; kv_prefix_low(p) and kv_prefix_high(p) give the two
+// bounds between which, in KV_WE, lie exactly the texts that begin with p in that order:
+//   WHERE Cultivar COLLATE KV_WE >= kv_prefix_low(?) AND Cultivar COLLATE KV_WE < kv_prefix_high(?)
+// which an index in KV_WE answers without reading the table.
+class WesternCollation {
+public:
+    static inline const QString Name = QStringLiteral("KV_WE");
+
+    // The text as the order sees it: lower case, accents removed, ligatures spelt out.
+    static QString foldedKey(QStringView text);
+    // < 0, 0 or > 0 as a sorts before, with or after b (0 only for identical texts).
+    static int compare(QStringView a, QStringView b);
+    // Whether text begins with prefix in this order.
+    static bool startsWith(QStringView text, QStringView prefix);
+
+    // Registers the collation and the two bound functions with a connection.
+    static void registerWith(sqlite3 *db);
+};
+
+} // namespace kv
