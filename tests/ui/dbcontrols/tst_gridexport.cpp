@@ -1,6 +1,6 @@
 // The grid export to the clipboard, the modal dialog helper and the folder choice, with
 // the real progress box and dialogs over a real temporary database.
-#include "../support/TestDatabase.h"
+#include "support/TestDatabase.h"
 
 #include "domain/global/TProgressBox.h"
 #include "engine/dataset/TDataSource.h"
@@ -92,9 +92,9 @@ private:
 
 void TestGridExport::init()
 {
-    ui_ = std::make_unique<AnsweringUi>();
     db_ = std::make_unique<TestDatabase>();
     QVERIFY(db_->isValid());
+    ui_ = std::make_unique<AnsweringUi>(); // in place of the test database's scripted Ui
     TTableDef cdata;
     cdata.tableName = QStringLiteral("Cdata.DB");
     cdata.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 30, true),
@@ -122,8 +122,8 @@ void TestGridExport::cleanup()
     grid_.reset();
     source_.reset();
     table_.reset();
-    db_.reset();
     ui_.reset();
+    db_.reset();
 }
 
 void TestGridExport::addRecord(const char *cultivar, const char *source, int aantal)
