@@ -117,6 +117,33 @@ public:
     bool CopyInProgress = false;
     bool InternalUpdate = false;
 
+    // --- copy operations (the cultivar data window's copy buttons) ---
+    // The current cultivar with its sizes (without stock) and their standard harvest
+    // records, under an origin made unique; the new cultivar dialog then lets the user
+    // change origin and main group. After the dialog's OK the sizes and harvest records
+    // are written in one transaction: a failure there removes the copy again.
+    void CopyCultivar();
+    // The current size record, stock included, to a size of the same cultivar chosen in
+    // the size selection dialog. Nothing happens when the cultivar has no size record.
+    void CopySizeRecord();
+    // Soil forcing data of the current size record into its water and ice fields.
+    void CopySoilToWaterIce();
+    // The same for every size of every cultivar in the (filtered) list, with a progress
+    // box; the list returns to the cultivar that was current.
+    void CopySoilToWaterIceAll();
+    // Copies the source's current record into a new record of the destination: blobs
+    // whole, other fields unless excluded (names ignore case), the key field made unique
+    // within the source. With a key field the source is first put on the destination's
+    // current record (both are cursors on one table). True when a record was posted.
+    static bool CopyCurrentRecord(TDataSet &destination, TDataSet &source, const QString &keyField,
+                                  const QStringList &excludedFields, const QString &suffix);
+    // The value, incremented at least once, until no record of the dataset has it in the field.
+    static QString UniqueFieldValue(const QString &fieldName, const QString &value, const QString &suffix,
+                                    TDataSet &dataSet);
+    // "Holland" -> "Holland1", "Holland1" -> "Holland2", "x09" -> "x10", "" -> "1"; the
+    // text never grows beyond maxLength (the suffix goes before a first number).
+    static void IncrementTrailingNumber(QString &text, const QString &suffix, int maxLength);
+
     // --- period units and labels ---
     // Stores the units (1 days, any other value weeks), rewrites the label texts and the
     // schedule window's labels, and sets the characters the period fields accept.

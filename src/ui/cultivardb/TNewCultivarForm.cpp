@@ -4,6 +4,7 @@
 #include "domain/cultivardb/TDMod.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Ui.h"
+#include "ui/controls/ShowDialogModal.h"
 #include "ui/dbcontrols/TDBEdit.h"
 #include "ui/dbcontrols/TDBIndexComboBox.h"
 
@@ -133,8 +134,7 @@ void TNewCultivarForm::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        TNewCultivarForm form(*dmod, guardedOwner);
-        return form.exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel;
+        return ShowDialogModal<TNewCultivarForm>(guardedOwner, *dmod);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/cultivardb/TDMod.h"
 #include "platform/ui/Ui.h"
+#include "ui/controls/ShowDialogModal.h"
 #include "ui/dbcontrols/TDBGrid.h"
 
 #include <QHBoxLayout>
@@ -52,8 +53,7 @@ void TSizeSelDlg::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        TSizeSelDlg dialog(*dmod, guardedOwner);
-        return dialog.exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel;
+        return ShowDialogModal<TSizeSelDlg>(guardedOwner, *dmod);
     });
 }
 

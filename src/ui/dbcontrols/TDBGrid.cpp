@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace kv {
 
@@ -84,6 +85,29 @@ void TDBGrid::SetRowSelect(bool on)
     followCurrentRecord(model_->currentRow());
 }
 
+void TDBGrid::SetMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (on)
+        SetRowSelect(true);
+    else
+        followCurrentRecord(model_->currentRow());
+}
+
+QList<int> TDBGrid::SelectedRows() const
+{
+    if (!multiSelect_)
+        return {};
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() == 1 && rows.front() == model_->currentRow())
+        return {};
+    return rows;
+}
+
 bool TDBGrid::Titles() const
 {
     return horizontalHeader()->isVisible();
@@ -121,8 +145,11 @@ void TDBGrid::followCurrentRecord(int row)
     } else {
         const int column = std::max(0, currentIndex().column());
         const QModelIndex target = model_->index(row, std::min(column, model_->columnCount() - 1));
-        const auto flags = QItemSelectionModel::ClearAndSelect |
-                           (rowSelect_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        // In multi-select mode the selection is the user's; only the current row follows.
+        const auto flags = multiSelect_
+                               ? QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate)
+                               : QItemSelectionModel::ClearAndSelect |
+                                     (rowSelect_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
         selectionModel()->setCurrentIndex(target, flags);
         scrollTo(target);
     }

@@ -36,6 +36,12 @@ public:
     void SetReadOnly(bool readOnly);
     bool RowSelect() const { return rowSelect_; }
     void SetRowSelect(bool on);
+    // Several rows can be selected (Ctrl and Shift with the mouse or keys); the current
+    // row alone is not a selection.
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool on);
+    // Rows (0-based, ascending) the user selected in multi-select mode; empty otherwise.
+    QList<int> SelectedRows() const;
     bool Titles() const;
     void SetTitles(bool on);
     bool Indicator() const;
@@ -60,6 +66,7 @@ private:
 
     TDataSetTableModel *model_;
     bool rowSelect_ = false;
+    bool multiSelect_ = false;
     bool following_ = false;
 };
 

@@ -1,0 +1,83 @@
+// copy [CULTIVARS]: the copy of soil forcing data into the water and ice fields of every
+// size of every cultivar (default 10000 cultivars), through the data module with its
+// record rules and stock flags, against one SQL UPDATE of the same columns on the same
+// database file as the floor.
+
+#include "bench/BenchRegistry.h"
+#include "domain/cultivardb/GeneratedDatabase.h"
+#include "domain/cultivardb/TDMod.h"
+#include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
+#include "engine/session/TSession.h"
+#include "engine/sql/SqlStatement.h"
+#include "platform/settings/THMRegistry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace kv::bench {
+
+namespace {
+
+const char *const CopySoilToWaterIceSql =
+    "UPDATE %1 SET Dk_p1_w = Dk_p1, Dk_p2_w = Dk_p2, Dk_p3_w = Dk_p3, Dk_p4_w = Dk_p4, "
+    "Kd_p1_w = Kd_p1, Kd_p2_w = Kd_p2, Kd_p3_w = Kd_p3, Kd_p4_w = Kd_p4, Npertray_w = Npertray, "
+    "DnaG20_w = DnaG20, Kostprijs_w = Kostprijs, Oogstdagen_w = Oogstdagen, "
+    "Oogstverdeling_w = Oogstverdeling, Dk_p_ice = Dk_p4, Kd_p_ice = Kd_p4, Npertray_ice = Npertray, "
+    "DnaG20_ice = DnaG20, Kostprijs_ice = Kostprijs, Oogstdagen_ice = Oogstdagen, "
+    "Oogstverdeling_ice = Oogstverdeling";
+
+qint64 floorMs(TDatabase &database)
+{
+    const QString table =
+        SqlStatement::quoteIdentifier(TTableCatalog::storageName(QStringLiteral("Csizes.DB")));
+    QElapsedTimer timer;
+    timer.start();
+    SqlStatement::execute(database.handle(), QString::fromLatin1(CopySoilToWaterIceSql).arg(table));
+    return std::max<qint64>(timer.elapsed(), 1);
+}
+
+int run(const QStringList &args)
+{
+    const int cultivars = args.isEmpty() ? 10000 : args.first().toInt();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("db"));
+    QDir().mkpath(folder);
+    QDir().mkpath(dir.filePath(QStringLiteral("machine")));
+    qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
+    qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
+    {
+        QSettings aliases(dir.filePath(QStringLiteral("machine/aliases.ini")), QSettings::IniFormat);
+        aliases.setValue(QStringLiteral("KELVA/PATH"), folder);
+    }
+    TSession::Session().reloadConfig();
+    CreateSettingsStore();
+
+    const auto counts = GeneratedDatabase::Create(folder, cultivars);
+    TDMod dmod;
+    dmod.DataModuleCreate();
+    TDatabase &database = dmod.tbCdata.Database();
+
+    const qint64 floorBefore = floorMs(database);
+    QElapsedTimer timer;
+    timer.start();
+    dmod.CopySoilToWaterIceAll();
+    const qint64 programMs = std::max<qint64>(timer.elapsed(), 1);
+    const qint64 floor = std::min(floorBefore, floorMs(database));
+
+    std::printf("copy soil to water/ice, all %d cultivars (%d sizes) through the data module: %lld ms\n",
+                counts.cultivars, counts.sizes, programMs);
+    std::printf("floor, one UPDATE of the same columns: %lld ms\n", floor);
+    std::printf("ratio copy-soil-all-%d: %.2f\n", cultivars, double(programMs) / double(floor));
+    return 0;
+}
+
+const Registration registration(QStringLiteral("copy"), run);
+
+} // namespace
+
+} // namespace kv::bench

@@ -1,0 +1,471 @@
+// The copy operations of the cultivar data module. Standard cultivar records may not be
+// changed in their key and soil forcing fields; the grower copies such a record and edits
+// the copy: a whole cultivar under another origin, one size to another size, or the soil
+// forcing data into the water and ice fields of one size or of every size in the list.
+#include "domain/cultivardb/TDMod.h"
+
+#include "domain/global/TProgressBox.h"
+#include "domain/records/TRecordRules.h"
+#include "engine/database/TDatabase.h"
+#include "engine/sql/SqlStatement.h"
+#include "platform/messages/ResourceStrings.h"
+#include "platform/ui/Ui.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace kv {
+
+namespace {
+
+const QString Cultivar = QStringLiteral("Cultivar");
+const QString Source = QStringLiteral("Source");
+const QString Size = QStringLiteral("Size");
+const QString Status = QStringLiteral("Status");
+
+const QString SizeSelectDialog = QStringLiteral("SizeSelect");
+const QString CopySoilAllCaption = QStringLiteral("Copie grond->water/ijs....");
+
+// A copied size carries no stock: the grower counts the copy's bulbs anew.
+const QStringList SizeExclusions = {QStringLiteral("Cultivar"),   QStringLiteral("Source"),
+                                    QStringLiteral("Aantal"),     QStringLiteral("PG_fusten"),
+                                    QStringLiteral("PG_perfust"), QStringLiteral("PG_voorraad"),
+                                    QStringLiteral("Geboekt"),    QStringLiteral("PG_geboekt"),
+                                    QStringLiteral("Resterend"),  QStringLiteral("PG_resterend")};
+const QStringList HarvestExclusions = {QStringLiteral("Cultivar"), QStringLiteral("Source"),
+                                       QStringLiteral("Size")};
+
+// Water and ice fields and the soil field each takes its value from.
+const std::pair<const char *, const char *> SoilToWaterIce[] = {
+    {"Dk_p1_w", "Dk_p1"},
+    {"Dk_p2_w", "Dk_p2"},
+    {"Dk_p3_w", "Dk_p3"},
+    {"Dk_p4_w", "Dk_p4"},
+    {"Kd_p1_w", "Kd_p1"},
+    {"Kd_p2_w", "Kd_p2"},
+    {"Kd_p3_w", "Kd_p3"},
+    {"Kd_p4_w", "Kd_p4"},
+    {"Npertray_w", "Npertray"},
+    {"DnaG20_w", "DnaG20"},
+    {"Kostprijs_w", "Kostprijs"},
+    {"Oogstdagen_w", "Oogstdagen"},
+    {"Oogstverdeling_w", "Oogstverdeling"},
+    // Ice tulips have one value for all housing periods: the fourth period's.
+    {"Dk_p_ice", "Dk_p4"},
+    {"Kd_p_ice", "Kd_p4"},
+    {"Npertray_ice", "Npertray"},
+    {"DnaG20_ice", "DnaG20"},
+    {"Kostprijs_ice", "Kostprijs"},
+    {"Oogstdagen_ice", "Oogstdagen"},
+    {"Oogstverdeling_ice", "Oogstverdeling"},
+};
+
+bool isDecimalDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+bool isEditing(const TDataSet &dataSet)
+{
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+void cancelPending(TDataSet &dataSet)
+{
+    if (dataSet.Active() && isEditing(dataSet))
+        dataSet.Cancel();
+}
+
+bool isStandardStatus(const QString &status)
+{
+    const QString trimmed = status.trimmed();
+    return trimmed.isEmpty() || trimmed == LoadResString(QStringLiteral("SStatusDLVLBO"));
+}
+
+// Marks a copied record as the grower's own when it still carries the standard status.
+void markAdded(TDataSet &dataSet)
+{
+    if (!isStandardStatus(dataSet.FieldByName(Status)->AsString()))
+        return;
+    dataSet.Edit();
+    dataSet.FieldByName(Status)->SetAsString(LoadResString(QStringLiteral("SStatusToegevoegd")));
+    dataSet.Post();
+}
+
+// The flags a cultivar or size copy runs under and the copy cursors it opens; all is
+// reset and closed on every exit.
+class CopyRun {
+public:
+    CopyRun(TDMod &dmod, QList<TTable *> cursors) : dmod_(dmod), cursors_(std::move(cursors))
+    {
+        dmod_.InternalUpdate = true;
+        dmod_.CopyInProgress = true;
+        for (TTable *cursor : cursors_)
+            cursor->Open();
+    }
+    ~CopyRun()
+    {
+        for (TTable *cursor : cursors_) {
+            try {
+                cursor->SetFiltered(false);
+                cursor->SetFilter(QString());
+                cursor->Close();
+            } catch (const Exception &) {
+                // A cursor that cannot close is left; the flags are cleared regardless.
+            }
+        }
+        dmod_.InternalUpdate = false;
+        dmod_.CopyInProgress = false;
+    }
+    CopyRun(const CopyRun &) = delete;
+    CopyRun &operator=(const CopyRun &) = delete;
+
+private:
+    TDMod &dmod_;
+    QList<TTable *> cursors_;
+};
+
+// A transaction over the walk of many records, committed in short batches so that other
+// programs on the same database wait a moment at most. On an error or cancel everything
+// written so far is kept, as if each post had been committed by itself: every post is one
+// statement, and a failed statement has already been undone by the database.
+class BatchedTransaction {
+public:
+    explicit BatchedTransaction(TDatabase &database) : db_(database.handle())
+    {
+        // Inside a transaction of the caller the caller decides when to commit.
+        if (db_ && sqlite3_get_autocommit(db_))
+            begin();
+    }
+    ~BatchedTransaction()
+    {
+        try {
+            commit();
+        } catch (const Exception &) {
+            // The transaction object rolls back what it could not commit.
+        }
+    }
+    BatchedTransaction(const BatchedTransaction &) = delete;
+    BatchedTransaction &operator=(const BatchedTransaction &) = delete;
+
+    // Commits when the current batch has run long enough, and starts the next one.
+    void checkpoint()
+    {
+        if (!transaction_ || timer_.elapsed() < BatchMilliseconds)
+            return;
+        commit();
+        begin();
+    }
+
+private:
+    static constexpr qint64 BatchMilliseconds = 200;
+
+    void begin()
+    {
+        transaction_ = std::make_unique<SqlTransaction>(db_);
+        timer_.start();
+    }
+    void commit()
+    {
+        if (!transaction_)
+            return;
+        std::unique_ptr<SqlTransaction> transaction = std::move(transaction_);
+        transaction->commit();
+    }
+
+    sqlite3 *db_;
+    std::unique_ptr<SqlTransaction> transaction_;
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Record copy and unique values
+
+void TDMod::IncrementTrailingNumber(QString &text, const QString &suffix, int maxLength)
+{
+    qsizetype digitsAt = text.size();
+    while (digitsAt > 0 && isDecimalDigit(text.at(digitsAt - 1)))
+        --digitsAt;
+    const bool hadDigits = digitsAt < text.size();
+    QString rest = text.left(digitsAt);
+
+    // The number is incremented as decimal text, so any length of digits counts on.
+    QString number = text.mid(digitsAt);
+    while (number.size() > 1 && number.front() == QLatin1Char('0'))
+        number.remove(0, 1);
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    qsizetype at = number.size() - 1;
+    while (at >= 0 && number.at(at) == QLatin1Char('9'))
+        number[at--] = QLatin1Char('0');
+    if (at >= 0)
+        number[at] = QChar(number.at(at).unicode() + 1);
+    else
+        number.prepend(QLatin1Char('1'));
+
+    if (number.size() > maxLength) {
+        // The field cannot hold a longer number: count on from 1 without the old text.
+        text = QStringLiteral("1").left(std::max(maxLength, 0));
+        return;
+    }
+    if (hadDigits || rest.isEmpty()) {
+        rest.truncate(std::max<qsizetype>(maxLength - number.size(), 0));
+    } else {
+        rest.truncate(std::max<qsizetype>(maxLength - number.size() - suffix.size(), 0));
+        rest += suffix.left(std::max<qsizetype>(maxLength - number.size() - rest.size(), 0));
+    }
+    while (!rest.isEmpty() && isDecimalDigit(rest.back()))
+        rest.chop(1);
+    text = rest + number;
+}
+
+QString TDMod::UniqueFieldValue(const QString &fieldName, const QString &value, const QString &suffix,
+                                TDataSet &dataSet)
+{
+    const int maxLength = dataSet.FieldByName(fieldName)->Size();
+    QString candidate = value;
+    dataSet.DisableControls();
+    try {
+        do {
+            IncrementTrailingNumber(candidate, suffix, maxLength);
+        } while (!dataSet.Lookup(fieldName, {candidate}, fieldName).isNull());
+    } catch (...) {
+        dataSet.EnableControls();
+        throw;
+    }
+    dataSet.EnableControls();
+    return candidate;
+}
+
+bool TDMod::CopyCurrentRecord(TDataSet &destination, TDataSet &source, const QString &keyField,
+                              const QStringList &excludedFields, const QString &suffix)
+{
+    if (source.IsEmpty())
+        return false;
+    if (!keyField.isEmpty()) {
+        source.CheckBrowseMode();
+        const TBookmark destinationRecord = destination.GetBookmark();
+        // Not in the source's view: there is no record to copy from.
+        if (!destinationRecord.assigned || !source.BookmarkValid(destinationRecord))
+            return false;
+        source.GotoBookmark(destinationRecord);
+    }
+    const auto excluded = [&excludedFields](const QString &name) {
+        return excludedFields.contains(name, Qt::CaseInsensitive);
+    };
+    destination.Insert();
+    if (destination.State() != TDataSetState::dsInsert)
+        return false;
+    try {
+        for (int i = 0; i < source.FieldCount(); ++i) {
+            const TField *from = source.Fields(i);
+            if (from->FieldKind() != TFieldKind::fkData)
+                continue;
+            TField *to = destination.FindField(from->FieldName());
+            if (!to || to->FieldKind() != TFieldKind::fkData)
+                continue;
+            // Memo text goes along whole, whatever the exclusions say.
+            if (from->DataType() == TFieldType::ftMemo || !excluded(from->FieldName())) {
+                if (from->IsNull())
+                    to->Clear();
+                else
+                    to->SetValue(from->Value());
+            }
+        }
+        if (!keyField.isEmpty() && !excluded(keyField)) {
+            TField *key = destination.FieldByName(keyField);
+            key->SetAsString(UniqueFieldValue(keyField, key->AsString(), suffix, source));
+        }
+        destination.Post();
+    } catch (...) {
+        cancelPending(destination);
+        throw;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Cultivar copy
+
+void TDMod::CopyCultivar()
+{
+    // A pending change of the current cultivar is what the grower sees: copy that.
+    tbCdata.CheckBrowseMode();
+    if (tbCdata.IsEmpty())
+        return;
+    CopyRun run(*this, {&tbCdatacopy, &tbCsizescopy, &tbCstdOogstCopy});
+    const QString cultivar = tbCdata.FieldByName(Cultivar)->AsString();
+    const QString origin = tbCdata.FieldByName(Source)->AsString();
+    tbCdatacopy.SetFilter(QStringLiteral("(Cultivar = '") + QuoteFilterValue(cultivar) +
+                          QStringLiteral("')"));
+    tbCdatacopy.SetFiltered(true);
+
+    if (!CopyCurrentRecord(tbCdata, tbCdatacopy, Source, {}, QString()))
+        return;
+    if (Ui::instance().runDialog(TRecordRules::NewCultivarDialog) != ModalResult::OK) {
+        cancelPending(tbCdata);
+        tbCdata.Delete(); // no question and no cascade while the copy runs
+        tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, origin});
+        return;
+    }
+    tbCdata.CheckBrowseMode();
+
+    // Sizes and harvest records go in together or not at all: a half copy would look
+    // complete to the grower. Should they fail, the copied cultivar goes too.
+    try {
+        SqlTransaction transaction(tbCdata.Database().handle());
+        markAdded(tbCdata);
+        if (tbCdatacopy.Locate(Source, QVariant(origin))) {
+            for (tbCsizescopy.First(); !tbCsizescopy.Eof(); tbCsizescopy.Next()) {
+                CopyCurrentRecord(tbCsizes, tbCsizescopy, QString(), SizeExclusions, QString());
+                markAdded(tbCsizes);
+                for (tbCstdOogstCopy.First(); !tbCstdOogstCopy.Eof(); tbCstdOogstCopy.Next())
+                    CopyCurrentRecord(tbCstdOogst, tbCstdOogstCopy, QString(), HarvestExclusions, QString());
+            }
+        }
+        transaction.commit();
+    } catch (...) {
+        // The transaction has been rolled back: read the lists again and remove the copy.
+        try {
+            for (TTable *table : {&tbCstdOogst, &tbCsizes, &tbCdata})
+                cancelPending(*table);
+            tbCdata.Refresh();
+            tbCsizes.Refresh();
+            tbCstdOogst.Refresh();
+            tbCdata.Delete();
+            tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, origin});
+        } catch (const Exception &) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Size copy
+
+void TDMod::CopySizeRecord()
+{
+    tbCsizes.CheckBrowseMode();
+    if (tbCdata.IsEmpty() || tbCsizes.IsEmpty())
+        return; // no size record to copy from
+
+    // The copy cursor looks at all sizes of all cultivars for this copy.
+    TDataSource *master = tbCsizescopy.MasterSource();
+    tbCsizescopy.SetMasterSource(nullptr);
+    struct RestoreMaster {
+        TTable &cursor;
+        TDataSource *master;
+        ~RestoreMaster() { cursor.SetMasterSource(master); }
+    } restoreMaster{tbCsizescopy, master};
+
+    CopyRun run(*this, {&tbCsizescopy, &tbCstdOogstCopy});
+    try {
+        tbCsizescopy.GotoBookmark(tbCsizes.GetBookmark());
+        tbCsizes.Append();
+        tbSizes.First();
+        if (Ui::instance().runDialog(SizeSelectDialog) != ModalResult::OK) {
+            cancelPending(tbCsizes);
+            return;
+        }
+        tbCsizes.FieldByName(Size)->SetAsString(tbSizes.FieldByName(Size)->AsString());
+        for (int i = 0; i < tbCsizescopy.FieldCount(); ++i) {
+            const TField *from = tbCsizescopy.Fields(i);
+            if (from->FieldKind() != TFieldKind::fkData ||
+                from->FieldName().compare(Size, Qt::CaseInsensitive) == 0)
+                continue;
+            TField *to = tbCsizes.FindField(from->FieldName());
+            if (!to || to->FieldKind() != TFieldKind::fkData)
+                continue;
+            if (from->FieldName().compare(Status, Qt::CaseInsensitive) == 0)
+                to->SetAsString(LoadResString(QStringLiteral("SStatusToegevoegd")));
+            else if (from->IsNull())
+                to->Clear();
+            else
+                to->SetValue(from->Value());
+        }
+        tbCsizes.Post();
+    } catch (...) {
+        cancelPending(tbCsizes);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Soil forcing data into water and ice
+
+void TDMod::CopySoilToWaterIce()
+{
+    if (!tbCsizes.Active() || tbCsizes.IsEmpty())
+        return;
+    tbCsizes.Edit();
+    try {
+        for (const auto &[target, source] : SoilToWaterIce) {
+            const TField *from = tbCsizes.FieldByName(QString::fromLatin1(source));
+            TField *to = tbCsizes.FieldByName(QString::fromLatin1(target));
+            if (from->IsNull())
+                to->Clear();
+            else
+                to->SetValue(from->Value());
+        }
+        tbCsizes.Post();
+    } catch (...) {
+        // The grower typed nothing here: a copy that cannot be posted is undone.
+        cancelPending(tbCsizes);
+        throw;
+    }
+}
+
+void TDMod::CopySoilToWaterIceAll()
+{
+    tbCdata.CheckBrowseMode();
+    tbCsizes.CheckBrowseMode();
+    if (tbCdata.IsEmpty())
+        return;
+    const std::shared_ptr<void> busy = Ui::instance().busyCursor();
+    TBookmark current = tbCdata.GetBookmark();
+    tbCdata.DisableControls();
+    tbCsizes.DisableControls();
+    const auto restore = [&] {
+        try {
+            cancelPending(tbCsizes);
+            if (tbCdata.BookmarkValid(current))
+                tbCdata.GotoBookmark(current);
+            tbCsizes.Refresh();
+        } catch (const Exception &) {
+            // The cultivar left the list meanwhile: the list stays where it is.
+        }
+        tbCdata.FreeBookmark(current);
+        tbCsizes.EnableControls();
+        tbCdata.EnableControls();
+    };
+
+    TProgressBox box;
+    box.setCaption(CopySoilAllCaption);
+    box.setPosition(0);
+    box.Show();
+    try {
+        BatchedTransaction batches(tbCdata.Database());
+        const double step = 100.0 / tbCdata.RecordCount();
+        for (tbCdata.First(); !tbCdata.Eof(); tbCdata.Next()) {
+            // With the list's controls off the sizes do not follow by themselves.
+            tbCsizes.Refresh();
+            for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
+                CopySoilToWaterIce();
+            batches.checkpoint();
+            if (box.StepProgress(step))
+                break; // what was copied so far stays
+        }
+    } catch (...) {
+        box.Hide();
+        restore();
+        throw;
+    }
+    box.Hide();
+    restore();
+}
+
+} // namespace kv

@@ -1,0 +1,416 @@
+#include "CultivarDbEnv.h"
+
+#include "domain/cultivardb/TDMod.h"
+#include "domain/records/TRecordRules.h"
+#include "engine/database/TDatabase.h"
+#include "engine/sql/SqlStatement.h"
+#include "platform/core/Exceptions.h"
+#include "platform/messages/ResourceStrings.h"
+
+#include <QProcess>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+TEST(IncrementTrailingNumber, Examples)
+{
+    struct Case {
+        QString text;
+        QString suffix;
+        int maxLength;
+        QString expected;
+    };
+    const QString thirty(30, QLatin1Char('x'));
+    const Case cases[] = {
+        {QStringLiteral("Holland"), {}, 30, QStringLiteral("Holland1")},
+        {QStringLiteral("Holland1"), {}, 30, QStringLiteral("Holland2")},
+        {QStringLiteral("Holland09"), {}, 30, QStringLiteral("Holland10")},
+        {QStringLiteral("Holland007"), {}, 30, QStringLiteral("Holland8")},
+        {QString(), {}, 30, QStringLiteral("1")},
+        {thirty, {}, 30, QString(29, QLatin1Char('x')) + QStringLiteral("1")},
+        {QStringLiteral("Holland9"), {}, 8, QStringLiteral("Hollan10")},
+        {QStringLiteral("Holland"), QStringLiteral("-"), 30, QStringLiteral("Holland-1")},
+        {QStringLiteral("Holland"), QStringLiteral("-"), 8, QStringLiteral("Hollan-1")},
+        {QStringLiteral("Holland3"), QStringLiteral("-"), 30, QStringLiteral("Holland4")},
+        // Numbers beyond 32 bits count on as text.
+        {QStringLiteral("Holland4294967295"), {}, 30, QStringLiteral("Holland4294967296")},
+        {QStringLiteral("H99999999999999999999"), {}, 30, QStringLiteral("H100000000000000000000")},
+        // A cut that leaves digits at the end removes them before the number.
+        {QStringLiteral("Zone7a99"), {}, 8, QStringLiteral("Zone100")},
+        // No room for a longer number: the field counts on from 1.
+        {QStringLiteral("999"), {}, 3, QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        QString text = c.text;
+        TDMod::IncrementTrailingNumber(text, c.suffix, c.maxLength);
+        EXPECT_EQ(text, c.expected) << c.text.toStdString();
+        EXPECT_LE(text.size(), c.maxLength);
+    }
+}
+
+// The module over a temporary database from the basic fixture, with the cultivar data
+// window on screen and the two copy dialogs answered by the test.
+class CopyOperations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
+        dmod.RegisterCdataWindow(TCdataWindowLink{{}, {}, [] { return true; }});
+        dmod.DataModuleCreate();
+        env.ui.registerDialog(TRecordRules::NewCultivarDialog, [this] {
+            ++newCultivarDialogs;
+            nameEditable = !dmod.CopyInProgress;
+            if (!newCultivarAnswer)
+                return ModalResult::Cancel;
+            if (!newOrigin.isNull()) {
+                dmod.tbCdata.Edit();
+                cdata("Source")->SetAsString(newOrigin);
+            }
+            dmod.tbCdata.CheckBrowseMode(); // the dialog's OK posts
+            return ModalResult::OK;
+        });
+        env.ui.registerDialog(QStringLiteral("SizeSelect"), [this] {
+            flagsDuringDialog = dmod.InternalUpdate && dmod.CopyInProgress;
+            if (chosenSize.isEmpty())
+                return ModalResult::Cancel;
+            EXPECT_TRUE(dmod.tbSizes.Locate(QStringLiteral("Size"), chosenSize));
+            return ModalResult::OK;
+        });
+    }
+    void TearDown() override
+    {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+    }
+
+    sqlite3 *handle() { return dmod.tbCdata.Database().handle(); }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        SqlStatement::execute(handle(), sql, params);
+    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        return SqlStatement::scalar(handle(), sql, params);
+    }
+    int count(const char *table, const QString &where, const QVariantList &params)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2")
+                          .arg(QString::fromLatin1(table), where),
+                      params)
+            .toInt();
+    }
+    void addCultivar(const QString &name, const QString &origin,
+                     const QString &status = QStringLiteral("DLV/LBO"))
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO \"Cdata.DB\" (Cultivar, Source, Status, Hoofdgroep, Kleur, Remarks, "
+                 "StdOogstType) VALUES (?, ?, ?, 1, 'rood', 'Lange opmerking\r\nover twee regels', 0)"),
+             {name, origin, status});
+        exec(QStringLiteral("INSERT INTO \"Csizes.DB\" (Cultivar, Source, Size, Status, Aantal, Dk_p1) "
+                            "VALUES (?, ?, '10/11', ?, 500, 98)"),
+             {name, origin, status});
+        dmod.tbCdata.Refresh();
+    }
+    void goTo(const QString &cultivar, const QString &origin)
+    {
+        ASSERT_TRUE(dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, origin}));
+    }
+    void goToSize(const QString &size) { ASSERT_TRUE(dmod.tbCsizes.Locate(QStringLiteral("Size"), size)); }
+    TField *cdata(const char *name) { return dmod.tbCdata.FieldByName(QString::fromLatin1(name)); }
+    TField *csizes(const char *name) { return dmod.tbCsizes.FieldByName(QString::fromLatin1(name)); }
+    QString errorOf(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const EAbort &) {
+            return QStringLiteral("<abort>");
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
+    }
+    void expectFlagsCleared()
+    {
+        EXPECT_FALSE(dmod.InternalUpdate);
+        EXPECT_FALSE(dmod.CopyInProgress);
+        EXPECT_FALSE(dmod.tbCdatacopy.Active());
+        EXPECT_FALSE(dmod.tbCsizescopy.Active());
+        EXPECT_FALSE(dmod.tbCstdOogstCopy.Active());
+    }
+    // Another running program (a child process) holds a record lock under a user name.
+    void lockByOtherProgram(const QString &table, qint64 recordId, const QString &user)
+    {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(other.waitForStarted());
+        exec(QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started) "
+                            "VALUES (?, ?, ?, ?, ?, NULL)"),
+             {table, recordId, user, QSysInfo::machineHostName(), other.processId()});
+    }
+
+    CultivarDbEnv env;
+    TDMod dmod;
+    bool newCultivarAnswer = true;
+    QString newOrigin;
+    int newCultivarDialogs = 0;
+    bool nameEditable = true;
+    QString chosenSize;
+    bool flagsDuringDialog = false;
+    QProcess other;
+};
+
+TEST_F(CopyOperations, CopiedOriginsCountOn)
+{
+    addCultivar(QStringLiteral("Apeldoorn"), QStringLiteral("Holland"));
+    const QString fullOrigin(30, QLatin1Char('o'));
+    addCultivar(QStringLiteral("Lang"), fullOrigin);
+    addCultivar(QStringLiteral("Leeg"), QString());
+    struct Case {
+        QString cultivar;
+        QString origin;
+        QString copyOrigin;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Apeldoorn"), QStringLiteral("Holland"), QStringLiteral("Holland1")},
+        {QStringLiteral("Apeldoorn"), QStringLiteral("Holland"), QStringLiteral("Holland2")},
+        {QStringLiteral("Apeldoorn"), QStringLiteral("Holland2"), QStringLiteral("Holland3")},
+        {QStringLiteral("Leeg"), QString(), QStringLiteral("1")},
+        {QStringLiteral("Lang"), fullOrigin, QString(29, QLatin1Char('o')) + QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        goTo(c.cultivar, c.origin);
+        dmod.CopyCultivar();
+        EXPECT_EQ(cdata("Source")->AsString(), c.copyOrigin);
+        EXPECT_EQ(cdata("Cultivar")->AsString(), c.cultivar);
+        EXPECT_EQ(
+            count("Csizes.DB", QStringLiteral("Cultivar = ? AND Source = ?"), {c.cultivar, c.copyOrigin}), 1);
+    }
+    EXPECT_FALSE(nameEditable); // the copy keeps its name
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, ApostropheInTheNameCopiesOnlyThatCultivar)
+{
+    goTo(QStringLiteral("World's Favourite"), QStringLiteral("Zeeland"));
+    dmod.CopyCultivar();
+    EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Zeeland1"));
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("Cultivar = 'World'"), {}), 1);
+    ASSERT_EQ(dmod.tbCsizes.RecordCount(), 1);
+    EXPECT_EQ(csizes("Dk_p1")->AsInteger(), 10); // World's Favourite's own size
+}
+
+TEST_F(CopyOperations, StandardCultivarCopyIsTheGrowersOwnWithoutStock)
+{
+    exec(QStringLiteral("UPDATE \"Csizes.DB\" SET Geboekt = 10, PG_voorraad = 5, PG_geboekt = 1, "
+                        "PG_perfust = 2 WHERE Cultivar = 'Abba'"));
+    for (const char *oogst : {"10/11", "12/+"})
+        exec(QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (Cultivar, Source, Size, OogstSize, Qtyunit, "
+                            "StdQty_per_m2) VALUES ('Abba', 'Flevoland', '10/11', ?, 1, 40)"),
+             {QString::fromLatin1(oogst)});
+    dmod.tbCdata.Refresh();
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    dmod.CopyCultivar();
+
+    EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland1"));
+    EXPECT_EQ(cdata("Status")->AsString(), QStringLiteral("Toegevoegd"));
+    EXPECT_EQ(cdata("Kleur")->AsString(), QStringLiteral("rood"));
+    ASSERT_EQ(dmod.tbCsizes.RecordCount(), 2);
+    for (dmod.tbCsizes.First(); !dmod.tbCsizes.Eof(); dmod.tbCsizes.Next()) {
+        EXPECT_EQ(csizes("Status")->AsString(), QStringLiteral("Toegevoegd"));
+        for (const char *stock : {"Aantal", "Geboekt", "PG_voorraad", "PG_geboekt", "PG_perfust"})
+            EXPECT_TRUE(csizes(stock)->IsNull()) << stock;
+        EXPECT_EQ(csizes("Dk_p1")->AsInteger(), 98);
+        EXPECT_EQ(csizes("Dk_p1_w")->AsInteger(), 105);
+    }
+    EXPECT_EQ(count("Cstdoogst.DB",
+                    QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland1' AND Size = '10/11'"), {}),
+              2);
+    // The source keeps everything.
+    EXPECT_EQ(count("Csizes.DB",
+                    QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland' AND Aantal = 1000"), {}),
+              1);
+    EXPECT_FALSE(cdata("Broeivoorraad")->AsBoolean());
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, OriginChangedInTheDialogAndMemoCopiedWhole)
+{
+    addCultivar(QStringLiteral("Apeldoorn"), QStringLiteral("Holland"));
+    goTo(QStringLiteral("Apeldoorn"), QStringLiteral("Holland"));
+    newOrigin = QStringLiteral("Eigen teelt");
+    dmod.CopyCultivar();
+    EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Eigen teelt"));
+    EXPECT_EQ(cdata("Status")->AsString(), QStringLiteral("Aangepast")); // the status rule ran in the dialog
+    EXPECT_EQ(cdata("Remarks")->AsString(), QStringLiteral("Lange opmerking\r\nover twee regels"));
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Source = 'Eigen teelt'"), {}), 1);
+}
+
+TEST_F(CopyOperations, CancelInTheNewCultivarDialogLeavesNothing)
+{
+    newCultivarAnswer = false;
+    const int cultivars = count("Cdata.DB", QStringLiteral("1"), {});
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    dmod.CopyCultivar();
+    EXPECT_EQ(newCultivarDialogs, 1);
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("1"), {}), cultivars);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Source = 'Flevoland1'"), {}), 0);
+    EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland"));
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, CultivarCopyFailingOnALockLeavesNoHalfCopy)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    // The first copied size record is the next row of the size table; another program holds it.
+    const qint64 nextSize = scalar(QStringLiteral("SELECT max(rowid) + 1 FROM \"Csizes.DB\"")).toLongLong();
+    lockByOtherProgram(QStringLiteral("Csizes.DB"), nextSize, QStringLiteral("kweker2"));
+    const int cultivars = count("Cdata.DB", QStringLiteral("1"), {});
+    const int sizes = count("Csizes.DB", QStringLiteral("1"), {});
+
+    EXPECT_EQ(errorOf([&] { dmod.CopyCultivar(); }), QStringLiteral("<abort>"));
+    ASSERT_EQ(env.ui.messages.size(), 1);
+    EXPECT_TRUE(env.ui.messages.front().text.contains(QStringLiteral("kweker2")));
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("1"), {}), cultivars);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("1"), {}), sizes);
+    EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland"));
+    EXPECT_EQ(dmod.tbCsizes.RecordCount(), 2);
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, SizeCopyCarriesStockAndForcingData)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    goToSize(QStringLiteral("10/11"));
+    chosenSize = QStringLiteral("16/17");
+    dmod.CopySizeRecord();
+    EXPECT_TRUE(flagsDuringDialog);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland'"), {}), 3);
+    goToSize(QStringLiteral("16/17"));
+    EXPECT_EQ(csizes("Status")->AsString(), QStringLiteral("Toegevoegd"));
+    EXPECT_EQ(csizes("Aantal")->AsInteger(), 1000);
+    EXPECT_EQ(csizes("Npertray")->AsInteger(), 100);
+    EXPECT_EQ(csizes("Dk_p4")->AsInteger(), 119);
+    EXPECT_EQ(csizes("Dk_p_ice")->AsInteger(), 91);
+    EXPECT_TRUE(cdata("Broeivoorraad")->AsBoolean());
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, SizeCopyToASizeTheCultivarHasAddsNothing)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    goToSize(QStringLiteral("10/11"));
+    chosenSize = QStringLiteral("12/+");
+    EXPECT_EQ(errorOf([&] { dmod.CopySizeRecord(); }), LoadResString(QStringLiteral("Error KD 11")));
+    EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba'"), {}), 2);
+    expectFlagsCleared();
+
+    chosenSize.clear(); // Cancel in the size dialog
+    dmod.CopySizeRecord();
+    EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba'"), {}), 2);
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, SizeCopyOfACultivarWithoutSizesDoesNothing)
+{
+    exec(QStringLiteral("DELETE FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'"));
+    dmod.tbCdata.Refresh();
+    goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
+    chosenSize = QStringLiteral("8/9");
+    dmod.CopySizeRecord();
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Telstar'"), {}), 0);
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, SizeCopyFailingOnALockedCultivarClearsTheFlags)
+{
+    goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
+    const qint64 telstar =
+        scalar(QStringLiteral("SELECT rowid FROM \"Cdata.DB\" WHERE Cultivar = 'Telstar'")).toLongLong();
+    lockByOtherProgram(QStringLiteral("Cdata.DB"), telstar, QStringLiteral("kweker2"));
+    chosenSize = QStringLiteral("10/11");
+    EXPECT_EQ(errorOf([&] { dmod.CopySizeRecord(); }), QStringLiteral("<abort>"));
+    ASSERT_EQ(env.ui.messages.size(), 1);
+    EXPECT_TRUE(env.ui.messages.front().text.contains(QStringLiteral("kweker2")));
+    EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+    expectFlagsCleared();
+}
+
+TEST_F(CopyOperations, SoilToWaterIceTakesTheFourthPeriodForIce)
+{
+    exec(QStringLiteral("UPDATE \"Csizes.DB\" SET Dk_p1 = 100, Dk_p4 = 70, Kd_p4 = 17, Oogstdagen = 12 "
+                        "WHERE Cultivar = 'Abba' AND Size = '10/11'"));
+    dmod.tbCdata.Refresh();
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    goToSize(QStringLiteral("10/11"));
+    dmod.CopySoilToWaterIce();
+    EXPECT_EQ(csizes("Dk_p_ice")->AsInteger(), 70);
+    EXPECT_EQ(csizes("Kd_p_ice")->AsInteger(), 17);
+    EXPECT_EQ(csizes("Dk_p1_w")->AsInteger(), 100);
+    EXPECT_EQ(csizes("Npertray_w")->AsInteger(), 100);
+    EXPECT_EQ(csizes("Oogstdagen_ice")->AsInteger(), 12);
+    EXPECT_TRUE(csizes("Kostprijs_w")->IsNull()); // null stays null
+    EXPECT_EQ(csizes("Status")->AsString(), QStringLiteral("DLV/LBO"));
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT Dk_p_ice FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+                  .toInt(),
+              70);
+}
+
+TEST_F(CopyOperations, SoilToWaterIceForAllFollowsTheMainGroupFilter)
+{
+    dmod.SetHoofdgroepFilter(3); // Nova Lux, Plantgoed Only, Priscilla
+    goTo(QStringLiteral("Priscilla"), QStringLiteral("Drenthe"));
+    dmod.CopySoilToWaterIceAll();
+
+    EXPECT_EQ(cdata("Cultivar")->AsString(), QStringLiteral("Priscilla"));
+    EXPECT_EQ(csizes("Cultivar")->AsString(), QStringLiteral("Priscilla")); // its sizes beside it
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Nova Lux'")).toInt(),
+              91);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Dk_p_ice FROM \"Csizes.DB\" WHERE Cultivar = 'Priscilla'")).toInt(),
+        112);
+    // Outside the group nothing changed.
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+            .toInt(),
+        105);
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT Dk_p2_w FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'")).isNull());
+    ASSERT_EQ(env.ui.progressBoxes.size(), 1);
+    EXPECT_EQ(env.ui.progressBoxes.front()->positions.back(), 100);
+    EXPECT_FALSE(env.ui.progressBoxes.front()->visible);
+    EXPECT_FALSE(dmod.tbCdata.ControlsDisabled());
+    EXPECT_FALSE(dmod.tbCsizes.ControlsDisabled());
+}
+
+TEST_F(CopyOperations, SoilToWaterIceForAllStopsAtALockAndRestores)
+{
+    goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
+    const qint64 strongGold =
+        scalar(QStringLiteral(
+                   "SELECT rowid FROM \"Csizes.DB\" WHERE Cultivar = 'Strong Gold' AND Source = 'Frankrijk'"))
+            .toLongLong();
+    lockByOtherProgram(QStringLiteral("Csizes.DB"), strongGold, QStringLiteral("kweker2"));
+    EXPECT_EQ(errorOf([&] { dmod.CopySoilToWaterIceAll(); }), QStringLiteral("<abort>"));
+    EXPECT_EQ(cdata("Cultivar")->AsString(), QStringLiteral("Telstar"));
+    EXPECT_FALSE(dmod.tbCdata.ControlsDisabled());
+    EXPECT_FALSE(dmod.tbCsizes.ControlsDisabled());
+    EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+    // Cultivars before the locked one were done and stay done.
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+            .toInt(),
+        98);
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'")).isNull());
+}
+
+} // namespace
