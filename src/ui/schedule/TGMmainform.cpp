@@ -720,9 +720,10 @@ void TGMmainform::CultivarSelBtnClick()
     if (cultivarSelectDialog_)
         cultivarSelectDialog_->exec();
     // Whatever was browsed is the current record now, also after Cancel; the window is
-    // the active one again once its dialog has closed.
+    // the active one again once its dialog has closed. An unchanged record keeps the
+    // schedule the grower left.
     schedule_.view().windowActive = true;
-    schedule_.RecalcForRecord();
+    schedule_.RecalcIfInputsChanged();
 }
 
 void TGMmainform::CdataButtonClick()
@@ -803,6 +804,7 @@ void TGMmainform::SetPeriodLabels(const QString &tussenLabel, const QString &kou
 {
     WorD20naGLabel->setText(tussenLabel);
     WorDkoudeLabel->setText(koudeLabel);
+    schedule_.PeriodUnitsChanged();
 }
 
 // ---------------------------------------------------------------- rendering

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -274,6 +275,59 @@ private slots:
         startup->cultivarDmod()->SetPeriodUnits(1, 1);
         QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Dagen 20oC na G"));
         QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Dagen Koude:"));
+    }
+
+    void firstScheduleOfAStartLiesInTheStoredSeason()
+    {
+        // Today is 15 December 2026; the grower last worked in season 2003.
+        fixture.reset();
+        fixture = std::make_unique<KelvadornFixture>(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        SettingsStore().WriteInteger(QStringLiteral("Season"), 2003);
+        startOnExampleCultivar();
+
+        auto *memo = window->findChild<QPlainTextEdit *>(QStringLiteral("EMemo"));
+        auto *ical = window->findChild<TBarCalendar *>(QStringLiteral("Ical"));
+        auto *gcal = window->findChild<TBarCalendar *>(QStringLiteral("Gcal"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("SeizoenText"))->text(),
+                 QStringLiteral("2003/2004"));
+        QVERIFY(memo->isHidden());
+        QCOMPARE(window->schedule().status(), 0);
+        QVERIFY(dateOf(ical) > QDate(2003, 9, 15));
+        QVERIFY(dateOf(ical) < QDate(2004, 3, 25));
+        QVERIFY(gcal->Period() < 366);
+    }
+
+    void activationKeepsTheScheduleTheGrowerSet()
+    {
+        startOnExampleCultivar();
+        auto *dayForward = window->findChild<QPushButton *>(QStringLiteral("DFwdBtn"));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dayForward, Qt::LeftButton);
+        const auto dates = [this] {
+            QStringList out;
+            for (const char *name : {"Gcal", "Kcal", "Ical"})
+                out << dateOf(window->findChild<TBarCalendar *>(QString::fromLatin1(name)))
+                           .toString(Qt::ISODate);
+            return out << window->findChild<QLabel *>(QStringLiteral("EDatePanel"))->text();
+        };
+        const QStringList chosen = dates();
+
+        // The version window comes and goes; the main window is activated again.
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("VersionButton")), Qt::LeftButton);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(dates(), chosen);
+
+        // A change of the record's data is picked up: the schedule follows the new data.
+        TDMod *dmod = startup->cultivarDmod();
+        dmod->tbCsizes.Edit();
+        dmod->tbCsizes.FieldByName(QStringLiteral("DnaG20"))->SetAsInteger(28);
+        dmod->tbCsizes.Post();
+        QVERIFY(dates() != chosen);
     }
 
     void resizingKeepsTheCalendarThirds()
