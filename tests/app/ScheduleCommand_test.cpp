@@ -1,14 +1,23 @@
 #include "../domain/schedule/ScheduleExamples.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlStatement.h"
 
 using kv::examples::ScheduleExample;
+using namespace kv;
 
 namespace {
 
@@ -123,7 +132,8 @@ TEST(ScheduleCommand, ReadsTheSizeRecordFromADatabaseFolder)
               "2000-09-15");
     const CliResult missing = runCli(QStringList{QStringLiteral("schedule")} + common +
                                      QStringList{QStringLiteral("--size"), QStringLiteral("10/11")});
-    EXPECT_EQ(missing.exitCode, 2);
+    // The command line was right; the work failed.
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("no size record")) << missing.err.toStdString();
 }
 
@@ -186,4 +196,74 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
                     QStringLiteral("2000-09-01"), QStringLiteral("--values"), QStringLiteral("Dk_p1=70"),
                     QStringLiteral("--locale"), QStringLiteral("xx_QQ")},
-        QStringList{QStringLiteral("schedule"), QStringLiteral("--bogus"), QStringLiteral("1")}));
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--bogus"), QStringLiteral("1")},
+        // A year needs four digits and no sign; the database takes no negative day counts.
+        QStringList{QStringLiteral("period"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--date"), QStringLiteral("-2000-09-01")},
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
+                    QStringLiteral("2000-12-01"), QStringLiteral("--values"), QStringLiteral("Dk_p1=-70")},
+        // Line breaks and control bytes of an argument do not reach the terminal.
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--method"), QStringLiteral("ka\ns\x1b[31m"), QStringLiteral("--from"),
+                    QStringLiteral("housing"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+                    QStringLiteral("--values"), QStringLiteral("Dk_p1=70")}));
+
+TEST(ScheduleCommand, EchoedArgumentsArePrintableAndKeepTheirPercentSigns)
+{
+    const CliResult controls =
+        runCli({QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                QStringLiteral("--method"), QStringLiteral("ka\ns\x1b[31m"), QStringLiteral("--from"),
+                QStringLiteral("housing"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+                QStringLiteral("--values"), QStringLiteral("Dk_p1=70")});
+    EXPECT_FALSE(controls.err.contains('\x1b'));
+    EXPECT_TRUE(controls.err.contains("ka s\\x1b[31m")) << controls.err.toStdString();
+
+    const CliResult season =
+        runCli({QStringLiteral("period"), QStringLiteral("--season"), QStringLiteral("%1x"),
+                QStringLiteral("--date"), QStringLiteral("2000-09-01")});
+    EXPECT_EQ(season.exitCode, 2);
+    EXPECT_EQ(season.err.toStdString(),
+              "kelvadorn-cli period: bad --season '%1x': expected a year from 1990 to 3000\n");
+}
+
+struct FailureCase {
+    const char *name;
+    QStringList args;
+    const char *cause;
+};
+
+class ScheduleFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A right command line whose work fails: one line with the cause, exit code 1.
+TEST_P(ScheduleFailureTest, GivesOneLineWithTheCauseAndExitCode1)
+{
+    const CliResult r =
+        runCli(QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                           QStringLiteral("--from"), QStringLiteral("housing")} +
+               GetParam().args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(GetParam().cause)) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ScheduleFailureTest,
+    ::testing::Values(
+        FailureCase{"NoDatabase",
+                    {QStringLiteral("--date"), QStringLiteral("2000-12-01"), QStringLiteral("--db"),
+                     QStringLiteral("/nonexistent/kelvadorn"), QStringLiteral("--cultivar"),
+                     QStringLiteral("A"), QStringLiteral("--size"), QStringLiteral("12/+")},
+                    "no database in folder"},
+        // The calendars of season 2000 run from January 2000 to December 2001.
+        FailureCase{
+            "DateAfterTheSeason",
+            {QStringLiteral("--date"), QStringLiteral("2002-01-10"), QStringLiteral("--values"),
+             QStringLiteral("Dk_p1=70")},
+            "--date 2002-01-10 lies outside the calendars of season 2000/2001 (2000-01-01 to 2001-12-31)"},
+        FailureCase{"DateBeforeTheSeason",
+                    {QStringLiteral("--date"), QStringLiteral("1999-12-31"), QStringLiteral("--values"),
+                     QStringLiteral("Dk_p1=70")},
+                    "outside the calendars of season 2000/2001"}),
+    [](const auto &info) { return std::string(info.param.name); });
