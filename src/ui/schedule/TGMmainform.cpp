@@ -587,8 +587,9 @@ void TGMmainform::FormCreate()
         const QRect available = screen->availableGeometry();
         move(available.topLeft());
         if (available.width() < width() || available.height() - 20 < height()) {
-            setMinimumSize(std::min(DesignWidth, available.width()),
-                           std::min(DesignHeight, available.height()));
+            // Maximised, the window gets the screen's free area less the window manager's
+            // title bar and borders: no minimum of its own may push it past the bottom.
+            setMinimumSize(0, 0);
             setWindowState(windowState() | Qt::WindowMaximized);
         }
     }

@@ -330,6 +330,41 @@ private slots:
         QVERIFY(dates() != chosen);
     }
 
+    // The widest Dutch dates with their out-of-view marker, in the design size's panels.
+    void longDatesFitTheirPanelWhole_data()
+    {
+        QTest::addColumn<int>("season");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("after") << 2025 << QDate(2027, 9, 29)
+                               << QStringLiteral("woensdag 29 september 2027   >>>");
+        QTest::newRow("before") << 3000 << QDate(2999, 12, 30)
+                                << QStringLiteral("<<< woensdag 30 december 2999  ");
+    }
+    void longDatesFitTheirPanelWhole()
+    {
+        QFETCH(int, season);
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        startOnExampleCultivar();
+        QCOMPARE(window->centralWidget()->size(), QSize(TGMmainform::DesignWidth, TGMmainform::DesignHeight));
+        window->schedule().SetSeason(season);
+        window->schedule().ClearCalendarFocus();
+        for (const char *name : {"Gcal", "Kcal", "Ical"}) {
+            auto *calendar = window->findChild<TBarCalendar *>(QString::fromLatin1(name));
+            auto *panel = calendar->findChild<QLabel *>(QStringLiteral("DatePanel"));
+            BarCalendarModel &model = name[0] == 'G'   ? window->schedule().Gcal()
+                                      : name[0] == 'K' ? window->schedule().Kcal()
+                                                       : window->schedule().Ical();
+            model.SetDate(toDateTime(date));
+            window->RenderSchedule();
+            QCOMPARE(panel->text(), text);
+            const int room = panel->contentsRect().width() - panel->indent();
+            QVERIFY2(QFontMetrics(panel->font()).horizontalAdvance(text) <= room,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(name).arg(room)));
+        }
+    }
+
     void resizingKeepsTheCalendarThirds()
     {
         startOnExampleCultivar();
