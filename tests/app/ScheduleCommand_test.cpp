@@ -137,6 +137,74 @@ TEST(ScheduleCommand, ReadsTheSizeRecordFromADatabaseFolder)
     EXPECT_TRUE(missing.err.contains("no size record")) << missing.err.toStdString();
 }
 
+// A database in a folder only others may write: read-only for this user. Run as the
+// unprivileged user "nobody" (root may write anywhere).
+TEST(ScheduleCommand, ReadsADatabaseInAReadOnlyFolder)
+{
+    if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the command as another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QDir().mkpath(folder);
+    {
+        TDatabase db;
+        db.setDatabaseName(folder);
+        db.open();
+        TTableDef sizes;
+        sizes.tableName = QStringLiteral("Csizes.DB");
+        sizes.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
+                        TFieldDef::text(QStringLiteral("Source"), 30),
+                        TFieldDef::text(QStringLiteral("Size"), 10)};
+        for (const char *name :
+             {"DnaG20", "Dk_p1", "Dk_p2", "Dk_p3", "Dk_p4", "Kd_p1", "Kd_p2", "Kd_p3", "Kd_p4"})
+            sizes.fields << TFieldDef::of(QString::fromLatin1(name), TFieldType::ftSmallint);
+        sizes.primaryKeyCount = 3;
+        TTableCatalog(db).createTable(sizes);
+        SqlStatement::execute(
+            db.handle(),
+            QStringLiteral("INSERT INTO %1 VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, "
+                           "28, 24, 21, 18)")
+                .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(sizes.tableName))));
+    }
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/kelvadorn.sqlite-shm")));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(folder + QStringLiteral("/kelvadorn.sqlite"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const auto asNobody = [](const QStringList &args) {
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"),
+                                  QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")} +
+                          args);
+        process.waitForFinished(30000);
+        return CliResult{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const CliResult schedule = asNobody(
+        {QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL"),
+         QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--from"),
+         QStringLiteral("cooling-start"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+         QStringLiteral("--db"), folder, QStringLiteral("--cultivar"), QStringLiteral("Apeldoorn"),
+         QStringLiteral("--source"), QStringLiteral("NL"), QStringLiteral("--size"), QStringLiteral("12/+")});
+    EXPECT_EQ(schedule.exitCode, 0) << schedule.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(schedule.out)
+                  .object()
+                  .value(QLatin1String("housing"))
+                  .toString()
+                  .toStdString(),
+              "2000-11-10");
+
+    const CliResult upgrade = asNobody({QStringLiteral("upgrade"), QStringLiteral("--db"), folder});
+    EXPECT_EQ(upgrade.exitCode, 1);
+    EXPECT_EQ(upgrade.err.count('\n'), 1) << upgrade.err.toStdString();
+    EXPECT_TRUE(upgrade.err.contains("is read-only")) << upgrade.err.toStdString();
+}
+
 struct PeriodCase {
     const char *season;
     const char *date;
