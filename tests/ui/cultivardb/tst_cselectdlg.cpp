@@ -179,6 +179,9 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // The housing date stands on 20 November when the grower opens the dialog.
+        window->schedule().ClearCalendarFocus();
+        window->schedule().Ical().SetDate(toDateTime(QDate(2000, 11, 20)));
         QString seen;
         QTimer::singleShot(0, this, [&] {
             [&] { QTRY_VERIFY(QApplication::activeWindow() == dialog); }();

@@ -88,18 +88,20 @@ private slots:
     void firstActivationComputesFromTheHousingDate()
     {
         startOnExampleCultivar();
-        // Today (20 November 2000) is the housing date: period 1, 70 cooling days, 28 in the greenhouse.
+        // The season's own schedule first: from 15 September + 21 days two adjacent periods
+        // agree (77 days), housing 22 December. The record is then derived from that
+        // housing date: period 2, 84 cooling days, 24 in the greenhouse.
         QCOMPARE(window->SeizoenText->text(), QStringLiteral("2000/2001"));
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 11, 20));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 11));
-        QCOMPARE(window->Kcal->Period(), 70);
-        QCOMPARE(window->Ical->Period(), 28);
-        QCOMPARE(dateOf(window->Gcal), QDate(2000, 8, 21));
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2000, 12, 17)));
+        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 29));
+        QCOMPARE(window->Kcal->Period(), 84);
+        QCOMPARE(window->Ical->Period(), 24);
+        QCOMPARE(dateOf(window->Gcal), QDate(2000, 9, 8));
+        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 14)));
         QVERIFY(window->EMemo->isHidden());
-        QCOMPARE(background(window->wk[0]), lime);
-        QCOMPARE(background(window->kd[0]), lime);
-        QVERIFY(background(window->wk[1]) != lime);
+        QCOMPARE(background(window->wk[1]), lime);
+        QCOMPARE(background(window->kd[1]), lime);
+        QVERIFY(background(window->wk[0]) != lime);
         QCOMPARE(window->DBText1->text(), QStringLiteral("Apeldoorn"));
         QCOMPARE(window->DBText2->text(), QStringLiteral("Flevoland"));
         QCOMPARE(window->DBText3->text(), QStringLiteral("12/+"));
@@ -150,10 +152,10 @@ private slots:
         }
         QCOMPARE(background(window->WnaG), silver);
         // Recomputed from the housing date with the single ice values (70 and 30 days).
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 11, 20));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 11));
+        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(window->Kcal), QDate(2000, 10, 13));
         QCOMPARE(window->Ical->Period(), 30);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2000, 12, 19)));
+        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 20)));
         QCOMPARE(window->Gcal->Period(), 28);
 
         // Back to soil: all columns and their captions return.
@@ -233,6 +235,7 @@ private slots:
     void missingDataShowsTheMessageInTheMemo()
     {
         startOnExampleCultivar();
+        userSetsDate(window->Ical, QDate(2000, 11, 20));
         // "World" has no period-1 data: a housing date in period 1 is moved to the
         // first day of period 2 when the record is chosen.
         QVERIFY(startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("World")));
@@ -339,7 +342,9 @@ private slots:
         QTest::newRow("after") << 2025 << QDate(2027, 9, 29)
                                << QStringLiteral("woensdag 29 september 2027   >>>");
         QTest::newRow("before") << 3000 << QDate(2999, 12, 30)
-                                << QStringLiteral("<<< woensdag 30 december 2999  ");
+                                << QStringLiteral("<<< maandag 30 december 2999  ");
+        QTest::newRow("widest before")
+            << 3000 << QDate(2999, 9, 25) << QStringLiteral("<<< woensdag 25 september 2999  ");
     }
     void longDatesFitTheirPanelWhole()
     {
@@ -360,8 +365,10 @@ private slots:
             window->RenderSchedule();
             QCOMPARE(panel->text(), text);
             const int room = panel->contentsRect().width() - panel->indent();
-            QVERIFY2(QFontMetrics(panel->font()).horizontalAdvance(text) <= room,
-                     qPrintable(QStringLiteral("%1 in %2 px").arg(name).arg(room)));
+            QVERIFY2(
+                QFontMetrics(panel->font()).horizontalAdvance(text) <= room,
+                qPrintable(
+                    QStringLiteral("%1 in %2 px").arg(QString::fromLatin1(name), QString::number(room))));
         }
     }
 
