@@ -8,19 +8,24 @@
 #include "ui/cultivardb/TNewCultivarForm.h"
 #include "ui/cultivardb/TSizeSelDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
+#include "ui/printing/ProgramPrinter.h"
+#include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
 namespace kv {
 
 KelvadornStartup::KelvadornStartup() = default;
 
-KelvadornStartup::~KelvadornStartup()
+KelvadornStartup::~KelvadornStartup() = default;
+
+TCSelectDlg *KelvadornStartup::cultivarSelectDialog() const
 {
-    settingsDlg_.reset();
-    cselectDlg_.reset();
-    mainForm_.reset();
-    cultivarDmod_.reset();
-    globalDmod_.reset();
+    return cselectDlg_;
+}
+
+TKDInstAlgForm *KelvadornStartup::settingsDialog() const
+{
+    return settingsDlg_;
 }
 
 void KelvadornStartup::CreateForms()
@@ -29,8 +34,9 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
-    // The print preview window follows here.
+    cselectDlg_ = new TCSelectDlg(mainForm_.get());
+    previewForm_ = std::make_unique<TFormPreview>();
+    TPreviewHost::SetInstance(previewForm_.get());
 
     cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
     // The windows bind to the module before it opens its tables, so they hear its first
@@ -40,13 +46,14 @@ void KelvadornStartup::CreateForms()
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     // The cultivar data window follows here.
 
-    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
+    settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
     // The cultivar data settings dialog follows here.
 
-    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
-    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    mainForm_->SetCultivarSelectDialog(cselectDlg_);
+    mainForm_->SetSettingsDialog(settingsDlg_);
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
+    RegisterPrintDialogs(Ui::instance(), mainForm_.get());
 }
 
 } // namespace kv

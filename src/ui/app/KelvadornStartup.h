@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 namespace kv {
 
 class TCSelectDlg;
 class TDMod;
+class TFormPreview;
 class TGMmainform;
 class TKDglobalDmod;
 class TKDInstAlgForm;
@@ -17,11 +19,12 @@ class TKDInstAlgForm;
 //   2. the settings store,
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
-//   4. the cultivar selection dialog TCSelectDlg,
+//   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,
 //   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
 //   6. the general settings dialog TKDInstAlgForm,
 //   then the windows are wired to the data module and the dialogs the rules ask for by
-//   name ("NewCultivar", "SizeSelect") are registered with the Ui seam.
+//   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup") are registered with
+//   the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -35,17 +38,22 @@ public:
 
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
-    TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
+    TCSelectDlg *cultivarSelectDialog() const;
+    TFormPreview *previewForm() const { return previewForm_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
-    TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
+    TKDInstAlgForm *settingsDialog() const;
 
 private:
-    // Destroyed in reverse order: the modules outlive the windows that use them.
+    // Members are destroyed in reverse order: the main window goes first and takes its
+    // dialogs (its Qt children) along; the modules outlive every window that uses them.
     std::unique_ptr<TKDglobalDmod> globalDmod_;
     std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
-    std::unique_ptr<TCSelectDlg> cselectDlg_;
-    std::unique_ptr<TKDInstAlgForm> settingsDlg_;
+    // The preview is a window of its own, closed before the main window.
+    std::unique_ptr<TFormPreview> previewForm_;
+    // Owned by the main window; these only watch them.
+    QPointer<TCSelectDlg> cselectDlg_;
+    QPointer<TKDInstAlgForm> settingsDlg_;
 };
 
 } // namespace kv
