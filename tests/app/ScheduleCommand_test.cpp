@@ -1,15 +1,24 @@
 #include "../domain/schedule/ScheduleExamples.h"
 #include "support/Cli.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlStatement.h"
 
 using kv::examples::ScheduleExample;
+using namespace kv;
 
 namespace {
 
@@ -113,8 +122,77 @@ TEST(ScheduleCommand, ReadsTheSizeRecordFromADatabaseFolder)
               "2000-09-15");
     const CliResult missing = runCli(QStringList{QStringLiteral("schedule")} + common +
                                      QStringList{QStringLiteral("--size"), QStringLiteral("10/11")});
-    EXPECT_EQ(missing.exitCode, 2);
+    // The command line was right; the work failed.
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("no size record")) << missing.err.toStdString();
+}
+
+// A database in a folder only others may write: read-only for this user. Run as the
+// unprivileged user "nobody" (root may write anywhere).
+TEST(ScheduleCommand, ReadsADatabaseInAReadOnlyFolder)
+{
+    if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the command as another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QDir().mkpath(folder);
+    {
+        TDatabase db;
+        db.setDatabaseName(folder);
+        db.open();
+        TTableDef sizes;
+        sizes.tableName = QStringLiteral("Csizes.DB");
+        sizes.fields = {TFieldDef::text(QStringLiteral("Cultivar"), 50, true),
+                        TFieldDef::text(QStringLiteral("Source"), 30),
+                        TFieldDef::text(QStringLiteral("Size"), 10)};
+        for (const char *name :
+             {"DnaG20", "Dk_p1", "Dk_p2", "Dk_p3", "Dk_p4", "Kd_p1", "Kd_p2", "Kd_p3", "Kd_p4"})
+            sizes.fields << TFieldDef::of(QString::fromLatin1(name), TFieldType::ftSmallint);
+        sizes.primaryKeyCount = 3;
+        TTableCatalog(db).createTable(sizes);
+        SqlStatement::execute(
+            db.handle(),
+            QStringLiteral("INSERT INTO %1 VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, "
+                           "28, 24, 21, 18)")
+                .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(sizes.tableName))));
+    }
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/kelvadorn.sqlite-shm")));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(folder + QStringLiteral("/kelvadorn.sqlite"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const auto asNobody = [](const QStringList &args) {
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"),
+                                  QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")} +
+                          args);
+        process.waitForFinished(30000);
+        return CliResult{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const CliResult schedule = asNobody(
+        {QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL"),
+         QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--from"),
+         QStringLiteral("cooling-start"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+         QStringLiteral("--db"), folder, QStringLiteral("--cultivar"), QStringLiteral("Apeldoorn"),
+         QStringLiteral("--source"), QStringLiteral("NL"), QStringLiteral("--size"), QStringLiteral("12/+")});
+    EXPECT_EQ(schedule.exitCode, 0) << schedule.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(schedule.out)
+                  .object()
+                  .value(QLatin1String("housing"))
+                  .toString()
+                  .toStdString(),
+              "2000-11-10");
+
+    const CliResult upgrade = asNobody({QStringLiteral("upgrade"), QStringLiteral("--db"), folder});
+    EXPECT_EQ(upgrade.exitCode, 1);
+    EXPECT_EQ(upgrade.err.count('\n'), 1) << upgrade.err.toStdString();
+    EXPECT_TRUE(upgrade.err.contains("is read-only")) << upgrade.err.toStdString();
 }
 
 struct PeriodCase {
@@ -176,4 +254,74 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
                     QStringLiteral("2000-09-01"), QStringLiteral("--values"), QStringLiteral("Dk_p1=70"),
                     QStringLiteral("--locale"), QStringLiteral("xx_QQ")},
-        QStringList{QStringLiteral("schedule"), QStringLiteral("--bogus"), QStringLiteral("1")}));
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--bogus"), QStringLiteral("1")},
+        // A year needs four digits and no sign; the database takes no negative day counts.
+        QStringList{QStringLiteral("period"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--date"), QStringLiteral("-2000-09-01")},
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
+                    QStringLiteral("2000-12-01"), QStringLiteral("--values"), QStringLiteral("Dk_p1=-70")},
+        // Line breaks and control bytes of an argument do not reach the terminal.
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                    QStringLiteral("--method"), QStringLiteral("ka\ns\x1b[31m"), QStringLiteral("--from"),
+                    QStringLiteral("housing"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+                    QStringLiteral("--values"), QStringLiteral("Dk_p1=70")}));
+
+TEST(ScheduleCommand, EchoedArgumentsArePrintableAndKeepTheirPercentSigns)
+{
+    const CliResult controls =
+        runCli({QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                QStringLiteral("--method"), QStringLiteral("ka\ns\x1b[31m"), QStringLiteral("--from"),
+                QStringLiteral("housing"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
+                QStringLiteral("--values"), QStringLiteral("Dk_p1=70")});
+    EXPECT_FALSE(controls.err.contains('\x1b'));
+    EXPECT_TRUE(controls.err.contains("ka s\\x1b[31m")) << controls.err.toStdString();
+
+    const CliResult season =
+        runCli({QStringLiteral("period"), QStringLiteral("--season"), QStringLiteral("%1x"),
+                QStringLiteral("--date"), QStringLiteral("2000-09-01")});
+    EXPECT_EQ(season.exitCode, 2);
+    EXPECT_EQ(season.err.toStdString(),
+              "kelvadorn-cli period: bad --season '%1x': expected a year from 1990 to 3000\n");
+}
+
+struct FailureCase {
+    const char *name;
+    QStringList args;
+    const char *cause;
+};
+
+class ScheduleFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A right command line whose work fails: one line with the cause, exit code 1.
+TEST_P(ScheduleFailureTest, GivesOneLineWithTheCauseAndExitCode1)
+{
+    const CliResult r =
+        runCli(QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
+                           QStringLiteral("--from"), QStringLiteral("housing")} +
+               GetParam().args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(GetParam().cause)) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ScheduleFailureTest,
+    ::testing::Values(
+        FailureCase{"NoDatabase",
+                    {QStringLiteral("--date"), QStringLiteral("2000-12-01"), QStringLiteral("--db"),
+                     QStringLiteral("/nonexistent/kelvadorn"), QStringLiteral("--cultivar"),
+                     QStringLiteral("A"), QStringLiteral("--size"), QStringLiteral("12/+")},
+                    "no database in folder"},
+        // The calendars of season 2000 run from January 2000 to December 2001.
+        FailureCase{
+            "DateAfterTheSeason",
+            {QStringLiteral("--date"), QStringLiteral("2002-01-10"), QStringLiteral("--values"),
+             QStringLiteral("Dk_p1=70")},
+            "--date 2002-01-10 lies outside the calendars of season 2000/2001 (2000-01-01 to 2001-12-31)"},
+        FailureCase{"DateBeforeTheSeason",
+                    {QStringLiteral("--date"), QStringLiteral("1999-12-31"), QStringLiteral("--values"),
+                     QStringLiteral("Dk_p1=70")},
+                    "outside the calendars of season 2000/2001"}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramLocale.h"
 
+#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 
@@ -31,7 +32,10 @@ QString CliOptions::required(const QString &name) const
 QDate CliOptions::date(const QString &name) const
 {
     const QString text = required(name);
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    // Four digits of year: the date reader would also take a sign or a shorter year.
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate date =
+        shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
     if (!date.isValid())
         throw UsageError(QStringLiteral("bad --%1 '%2': expected YYYY-MM-DD").arg(name, text));
     return date;
@@ -44,9 +48,8 @@ int CliOptions::season(const QString &name) const
     const int year = text.toInt(&ok);
     if (!ok || year < SeasonModel::MinYear || year > SeasonModel::MaxYear)
         throw UsageError(QStringLiteral("bad --%1 '%2': expected a year from %3 to %4")
-                             .arg(name, text)
-                             .arg(SeasonModel::MinYear)
-                             .arg(SeasonModel::MaxYear));
+                             .arg(name, text, QString::number(SeasonModel::MinYear),
+                                  QString::number(SeasonModel::MaxYear)));
     return year;
 }
 
@@ -61,19 +64,39 @@ QLocale CliOptions::locale() const
     return locale;
 }
 
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            out += u' ';
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out.simplified();
+}
+
+void printError(const char *command, const QString &message)
+{
+    std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, printable(message).toUtf8().constData());
+}
+
 int runCommand(const char *command, const std::function<int()> &body)
 {
     try {
         return body();
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, e.what());
+        printError(command, QString::fromUtf8(e.what()));
+        return ExitBadInput;
     } catch (const kv::Exception &e) {
-        std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command,
-                     qPrintable(QString(e.message()).simplified()));
+        printError(command, e.message());
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, e.what());
+        printError(command, QString::fromUtf8(e.what()));
     }
-    return 2;
+    return ExitFailure;
 }
 
 } // namespace kv::cli

@@ -9,11 +9,21 @@
 
 namespace kv::cli {
 
+// Exit codes: bad input (a wrong command line) and a failure of the work itself.
+constexpr int ExitBadInput = 2;
+constexpr int ExitFailure = 1;
+
 // A bad command line: its text is the one-line message, the exit code is 2.
 class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit UsageError(const QString &text) : std::runtime_error(text.toUtf8().toStdString()) {}
 };
+
+// The text as one line a terminal shows as it is: line breaks become blanks, other
+// control characters as a backslash, "x" and two hex digits.
+QString printable(const QString &text);
+// "kelvadorn-cli COMMAND: MESSAGE" as one printable line on standard error.
+void printError(const char *command, const QString &message);
 
 // "--name value" pairs of a subcommand, checked against the names it knows.
 class CliOptions {
@@ -34,8 +44,8 @@ private:
     QMap<QString, QString> values_;
 };
 
-// Runs a subcommand body: a UsageError or any other error becomes one line on
-// standard error and exit code 2.
+// Runs a subcommand body: a UsageError becomes one line on standard error and exit
+// code 2, any other error one line with its cause and exit code 1.
 int runCommand(const char *command, const std::function<int()> &body);
 
 } // namespace kv::cli

@@ -1,4 +1,5 @@
 // kelvadorn-cli gen-db --db FOLDER --cultivars N: a generated database for load tests.
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "platform/core/Exceptions.h"
@@ -45,7 +46,7 @@ int run(const QStringList &args)
         std::printf("%d cultivars, %d sizes, %d standard harvest records in %s (%.1f s)\n", counts.cultivars,
                     counts.sizes, counts.harvestRecords, qPrintable(path), timer.elapsed() / 1000.0);
     } catch (const kv::Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli gen-db: %s\n", qPrintable(error.message()));
+        kv::cli::printError("gen-db", error.message());
         return 1;
     }
     return 0;

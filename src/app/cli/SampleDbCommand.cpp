@@ -1,4 +1,5 @@
 // kelvadorn-cli sample-db --db FOLDER: a new database folder with the demonstration data.
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/SampleDatabase.h"
 #include "platform/core/Exceptions.h"
@@ -34,7 +35,7 @@ int run(const QStringList &args)
             throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
         kv::SampleDatabase::Create(path, sampleFolder);
     } catch (const kv::Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli sample-db: %s\n", qPrintable(error.message()));
+        kv::cli::printError("sample-db", error.message());
         return 1;
     }
     std::printf("Sample cultivar database (demonstration data) created in %s\n", qPrintable(path));

@@ -2,6 +2,7 @@
 #include "app/cli/CliRegistry.h"
 #include "domain/schedule/ScheduleScenario.h"
 #include "domain/schedule/SqliteSizeRecord.h"
+#include "platform/core/Exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,9 +41,14 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
     if (options.has(QStringLiteral("values")) == fromDb)
         throw cli::UsageError(QStringLiteral("give the size record either as --values or as --db with "
                                              "--cultivar, --source and --size"));
-    if (!fromDb)
-        return std::make_unique<SizeRecordValues>(
-            SizeRecordValues::parse(options.value(QStringLiteral("values"))));
+    if (!fromDb) {
+        try {
+            return std::make_unique<SizeRecordValues>(
+                SizeRecordValues::parse(options.value(QStringLiteral("values"))));
+        } catch (const Exception &bad) {
+            throw cli::UsageError(QStringLiteral("bad --values: ") + bad.message());
+        }
+    }
     return std::make_unique<SqliteSizeRecord>(
         options.value(QStringLiteral("db")), options.required(QStringLiteral("cultivar")),
         options.value(QStringLiteral("source")), options.required(QStringLiteral("size")));
@@ -75,8 +81,17 @@ int runSchedule(const QStringList &args)
     schedule.setLocale(locale);
     schedule.setRecord(record.get());
     ScheduleScenario::Show(schedule, season, *method);
+    // The window's calendars cannot take a date outside the season's months: say so
+    // rather than print a schedule that ignored it.
+    const TDateTime day = toDateTime(date);
+    const BarCalendarModel &calendar = schedule.Gcal();
+    if (day < calendar.RangeStart() || day > calendar.RangeEnd())
+        throw Exception(QStringLiteral("--date %1 lies outside the calendars of season %2 (%3 to %4)")
+                            .arg(date.toString(Qt::ISODate), SeasonModel::SeasonCaption(season),
+                                 toQDate(calendar.RangeStart()).toString(Qt::ISODate),
+                                 toQDate(calendar.RangeEnd()).toString(Qt::ISODate)));
     const int beepsBefore = schedule.beepCount();
-    ScheduleScenario::Change(schedule, *from, toDateTime(date));
+    ScheduleScenario::Change(schedule, *from, day);
     std::printf("%s\n", orderedJson(ScheduleScenario::toJson(schedule, beepsBefore)).constData());
     return 0;
 }

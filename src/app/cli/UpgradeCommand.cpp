@@ -1,9 +1,11 @@
 // kelvadorn-cli upgrade --db FOLDER: brings the cultivar database in a folder up to date,
 // as the program does at start-up, without opening any window. For administrators of
 // a database shared by several workstations.
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "platform/core/Exceptions.h"
 #include "platform/settings/THMRegistry.h"
@@ -42,51 +44,59 @@ void clearForcedUpgrade()
     settings.DeleteValue(QStringLiteral("UpdateDBase"));
 }
 
+// The tables the upgrade brings up to date: a folder without them holds no cultivar
+// database to upgrade.
+const QStringList UpgradedTables{QStringLiteral("Cdata.DB"), QStringLiteral("Csizes.DB"),
+                                 QStringLiteral("Sizes.DB")};
+
 int runUpgrade(const QStringList &args)
 {
-    if (args.size() != 2 || args.first() != QLatin1String("--db")) {
-        std::fprintf(stderr, "usage: kelvadorn-cli upgrade --db FOLDER\n");
-        return 2;
-    }
+    if (args.size() != 2 || args.first() != QLatin1String("--db"))
+        throw kv::cli::UsageError(QStringLiteral("usage: kelvadorn-cli upgrade --db FOLDER"));
     const QString folder = QDir(args.at(1)).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "kelvadorn-cli: no such folder: %s\n", qPrintable(folder));
-        return 1;
-    }
-    if (!QFileInfo::exists(QDir(folder).filePath(kv::TDatabase::FileName))) {
-        std::fprintf(stderr, "kelvadorn-cli: no database in %s\n", qPrintable(folder));
-        return 1;
-    }
+    if (!QFileInfo(folder).isDir())
+        throw kv::Exception(QStringLiteral("no such folder: %1").arg(folder));
+    const QFileInfo file(QDir(folder).filePath(kv::TDatabase::FileName));
+    if (!file.isFile())
+        throw kv::Exception(QStringLiteral("no database in %1").arg(folder));
+    if (!file.isWritable() || !QFileInfo(folder).isWritable())
+        throw kv::Exception(
+            QStringLiteral("the database in %1 is read-only: it cannot be upgraded").arg(folder));
     const QString version = kv::FileVersionText(QCoreApplication::applicationFilePath(), 2);
-    try {
+
+    QStringList changes;
+    {
         kv::TDatabase database;
         database.setDatabaseName(folder);
         database.open();
+        for (const QString &table : UpgradedTables)
+            if (!kv::TTableCatalog(database).tableExists(table))
+                throw kv::Exception(QStringLiteral("the database in %1 has no table %2: nothing was changed")
+                                        .arg(folder, table));
         kv::dbmaint::TDBaseTableUpgrade upgrade(folder);
-        upgrade.OnChange = printLine;
         upgrade.Run();
+        // Only what was committed is reported: a failing run changed nothing.
+        changes = upgrade.Changes();
         database.close();
-
-        // The mark is written only after every table change is in.
-        kv::TIniFile ini(QDir(folder).filePath(QStringLiteral("KDDBase.ini")));
-        const QString section = QStringLiteral("DBase");
-        const QString key = QStringLiteral("Version");
-        if (ini.ReadString(section, key, QString()) != version || !ini.ValueExists(section, key)) {
-            ini.WriteString(section, key, version);
-            printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
-        }
-        if (isProgramDatabase(folder))
-            clearForcedUpgrade();
-    } catch (const kv::Exception &error) {
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(QString(error.message()).replace(QLatin1Char('\r'), QString())));
-        return 1;
     }
+    for (const QString &change : std::as_const(changes))
+        printLine(change);
+
+    // The mark is written only after every table change is in.
+    kv::TIniFile ini(QDir(folder).filePath(QStringLiteral("KDDBase.ini")));
+    const QString section = QStringLiteral("DBase");
+    const QString key = QStringLiteral("Version");
+    if (ini.ReadString(section, key, QString()) != version || !ini.ValueExists(section, key)) {
+        ini.WriteString(section, key, version);
+        printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
+    }
+    if (isProgramDatabase(folder))
+        clearForcedUpgrade();
     return 0;
 }
 
-const kv::cli::Registration
-    registration(QStringLiteral("upgrade"),
-                 QStringLiteral("bring the database in FOLDER up to date (--db FOLDER)"), runUpgrade);
+const kv::cli::Registration registration(
+    QStringLiteral("upgrade"), QStringLiteral("bring the database in FOLDER up to date (--db FOLDER)"),
+    [](const QStringList &args) { return kv::cli::runCommand("upgrade", [&] { return runUpgrade(args); }); });
 
 } // namespace

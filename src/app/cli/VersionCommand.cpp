@@ -1,4 +1,5 @@
 // kelvadorn-cli version [FILE]: the version information of a program file.
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "platform/version/FileVersion.h"
 
@@ -17,7 +18,8 @@ int runVersion(const QStringList &args)
     const QString file =
         args.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/kelvadorn") : args.first();
     if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "kelvadorn-cli: no such file: %s\n", qPrintable(file));
+        std::fprintf(stderr, "kelvadorn-cli: no such file: %s\n",
+                     kv::cli::printable(file).toUtf8().constData());
         return 1;
     }
     for (int index = 0; index < kv::VersionKeyCount; ++index)

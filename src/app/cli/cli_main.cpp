@@ -1,3 +1,4 @@
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,8 @@ int main(int argc, char *argv[])
         return printHelp(stdout);
     const auto found = kv::cli::registry().constFind(args.first());
     if (found == kv::cli::registry().constEnd()) {
-        std::fprintf(stderr, "kelvadorn-cli: unknown command '%s'\n", qPrintable(args.first()));
+        std::fprintf(stderr, "kelvadorn-cli: unknown command '%s'\n",
+                     kv::cli::printable(args.first()).toUtf8().constData());
         return printHelp(stderr);
     }
     return found->run(args.mid(1));

@@ -85,10 +85,8 @@ void SampleDatabase::LoadCsv(TTable &table, const QString &csvPath)
         const QStringList &cells = lines.at(line);
         if (cells.size() != header.size())
             throw EDatabaseError(QStringLiteral("%1, line %2: %3 fields instead of %4")
-                                     .arg(csvPath)
-                                     .arg(line + 1)
-                                     .arg(cells.size())
-                                     .arg(header.size()));
+                                     .arg(csvPath, QString::number(line + 1), QString::number(cells.size()),
+                                          QString::number(header.size())));
         table.Append();
         try {
             for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -105,7 +103,7 @@ void SampleDatabase::LoadCsv(TTable &table, const QString &csvPath)
         } catch (const EDatabaseError &error) {
             table.Cancel();
             throw EDatabaseError(
-                QStringLiteral("%1, line %2: %3").arg(csvPath).arg(line + 1).arg(error.message()));
+                QStringLiteral("%1, line %2: %3").arg(csvPath, QString::number(line + 1), error.message()));
         }
     }
 }

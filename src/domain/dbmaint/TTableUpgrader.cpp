@@ -91,8 +91,10 @@ bool TTableUpgrader::AddFieldIfMissing(const QString &table, const QString &fiel
 {
     if (hasField(table, fieldName))
         return false;
+    // Another program working in the table stops the upgrade: adding the field behind
+    // its back would leave the table and the version mark disagreeing.
+    checkExclusive(table, QStringLiteral("Table could not be opened for exclusive access"));
     try {
-        checkExclusive(table, QStringLiteral("Table could not be opened for exclusive access"));
         Query1.SQL = AddFieldSql(table, fieldName, sqlType);
         Query1.ExecSQL();
         report(QStringLiteral("%1: added field %2 %3").arg(table, fieldName, sqlType));
@@ -120,7 +122,7 @@ bool TTableUpgrader::AddAlphaFieldIfMissing(const QString &table, const QString 
     Restructor.Field = TFieldDesc{fieldName, TdBasePxFieldType::pxAlpha, length, 0};
     Restructor.AddField(false);
     Restructor.DoRestructure();
-    report(QStringLiteral("%1: added field %2 text(%3)").arg(table, fieldName).arg(length));
+    report(QStringLiteral("%1: added field %2 text(%3)").arg(table, fieldName, QString::number(length)));
     return true;
 }
 

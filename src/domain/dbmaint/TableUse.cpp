@@ -1,6 +1,7 @@
 #include "domain/dbmaint/TableUse.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/dataset/TLiveSessions.h"
 #include "engine/dataset/TRecordLocks.h"
 #include "engine/sql/SqlStatement.h"
 
@@ -13,6 +14,13 @@ QString TableInUseBy(TDatabase &database, const QString &tableName)
 {
     if (!database.connected())
         database.open();
+    // A program that merely has the database open reads its tables as they were when
+    // it opened them: it counts as using every table, as a record lock does for one.
+    TLiveSessions sessions(database);
+    sessions.clearStale();
+    const QString present = sessions.otherLiveUser();
+    if (!present.isEmpty())
+        return present;
     TRecordLocks(database).clearStaleLocks();
     const QVariant user = SqlStatement::scalar(
         database.handle(),

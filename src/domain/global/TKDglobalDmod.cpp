@@ -69,14 +69,24 @@ void TKDglobalDmod::KDglobalDmodCreate()
         KDDatabase.close();
         KDDatabase.setDatabaseName(KelvaAlias);
         KDDatabase.setAliasName(KelvaAlias);
+        // The program's own database: its first start makes it (a linked database never).
+        KDDatabase.setCreateIfMissing(true);
         KDDatabase.open();
+        if (KDDatabase.readOnly()) {
+            // One message says it all; the upgrade cannot run and nothing is written.
+            Ui::instance().messageDlg(
+                QStringLiteral("De database in %1 kan alleen gelezen worden: bladeren en schema's berekenen "
+                               "kan, wijzigingen kunnen niet worden opgeslagen.")
+                    .arg(QDir::toNativeSeparators(KDDatabase.directory())),
+                MsgDlgType::Information, MsgDlgBtn::OK);
+        }
         // 8. Workstations sharing the database folder share its lock control there.
         SetNetDirToAlias(KelvaAlias);
         // 9. The upgrade's own table objects use the database by its alias (DBaseAlias).
         // 10. and 11. The upgrade, each phase only while still needed.
-        if (NeedsDBaseUpdate())
+        if (!KDDatabase.readOnly() && NeedsDBaseUpdate())
             UpdateLocalTables();
-        if (NeedsDBaseUpdate())
+        if (!KDDatabase.readOnly() && NeedsDBaseUpdate())
             UpdateDBaseTables();
     } catch (...) {
         // 12. The root for the rest of the run is chosen also after an error.

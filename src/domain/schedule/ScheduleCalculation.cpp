@@ -75,7 +75,48 @@ void ScheduleCalculation::FormShow(int storedSeason, int storedMethod)
 void ScheduleCalculation::FormActivate()
 {
     setOkFromStatus();
-    RecalcForRecord();
+    if (!lastDerived_ && view_.windowActive) {
+        // Nothing was derived yet: the season's own schedule first, as choosing the
+        // season gives it, then the record's from the housing date that gave.
+        deriveSeasonFromGStage();
+        RecalcForRecord();
+        return;
+    }
+    RecalcIfInputsChanged();
+}
+
+void ScheduleCalculation::RecalcIfInputsChanged()
+{
+    // Re-deriving an unchanged schedule is not neutral: the housing flow is not the exact
+    // inverse of the others when periods are averaged, so it would move the grower's dates.
+    if (!lastDerived_ || *lastDerived_ != currentInputs())
+        RecalcForRecord();
+}
+
+ScheduleCalculation::DerivationInputs ScheduleCalculation::currentInputs() const
+{
+    static const QStringList names = [] {
+        QStringList list{
+            QStringLiteral("Cultivar"),   QStringLiteral("Source"),   QStringLiteral("Size"),
+            QStringLiteral("Gstagemin"),  QStringLiteral("DnaG20"),   QStringLiteral("DnaG20_w"),
+            QStringLiteral("DnaG20_ice"), QStringLiteral("Dk_p_ice"), QStringLiteral("Kd_p_ice")};
+        for (int n = 1; n <= 4; ++n)
+            for (const QString &base : {CoolingBase, GreenhouseBase})
+                list << SeasonModel::PeriodFieldName(base, n, MethodGrond)
+                     << SeasonModel::PeriodFieldName(base, n, MethodWater);
+        return list;
+    }();
+    DerivationInputs inputs;
+    inputs.method = method();
+    inputs.season = season_.year();
+    inputs.periodUnitsChanges = periodUnitsChanges_;
+    try {
+        for (const QString &name : names)
+            inputs.fields << (record_ ? record_->value(name) : QVariant());
+    } catch (const std::exception &) {
+        inputs.fields = {QStringLiteral("unreadable")}; // RecalcForRecord reports it
+    }
+    return inputs;
 }
 
 void ScheduleCalculation::SetSeason(int year, int startMonth, int monthRange)
@@ -91,6 +132,12 @@ void ScheduleCalculation::SetSeason(int year, int startMonth, int monthRange)
         calendar->SetMonthRange(monthRange);
     }
     gcal_.SetLeftMonth(0);
+    deriveSeasonFromGStage();
+}
+
+void ScheduleCalculation::deriveSeasonFromGStage()
+{
+    const TDateTime gStage = toDateTime(QDate(season_.year(), 9, 15));
     if (view_.windowActive)
         FocusCalendar(gcal_);
     // A step forward and back makes the G-stage calendar report its date, then the
@@ -98,6 +145,8 @@ void ScheduleCalculation::SetSeason(int year, int startMonth, int monthRange)
     gcal_.SetDate(gStage + 1);
     gcal_.SetDate(gStage);
     GcalDateChange();
+    if (view_.windowActive && view_.periodDatesPanelVisible)
+        rememberInputs();
 }
 
 void ScheduleCalculation::ApplyMethod()
@@ -118,6 +167,7 @@ void ScheduleCalculation::RecalcForRecord()
 {
     if (!view_.windowActive)
         return;
+    rememberInputs();
     try {
         TDateTime housing = ical_.CurrentDate();
         const int p = season_.PeriodOf(housing);
@@ -163,6 +213,12 @@ bool ScheduleCalculation::SetGstage()
     gcal_.SetPeriod(intermediateDays());
     const TDateTime earliest = season_.EarliestGStageDate(*gstagemin);
     const int available = static_cast<int>(std::lround(cooling - earliest));
+    if (available > season_.lengthInDays()) {
+        // A cooling start beyond this season is not held back by its earliest G-stage
+        // date: the intermediate period keeps its own length.
+        gcal_.SetDate(cooling - gcal_.Period());
+        return true;
+    }
     if (available < gcal_.Period()) {
         // Cooling would start before the bulbs can have reached the G-stage: move the
         // cooling start forward; its own flow recomputes housing and harvest from there.
@@ -232,6 +288,9 @@ void ScheduleCalculation::IcalDateChange()
 void ScheduleCalculation::ScheduleFromGStage()
 {
     ResetSchedule();
+    // A period stretched back to the earliest G-stage date belongs to that one cooling
+    // start; counted from a G-stage date the intermediate period is the method's own.
+    gcal_.SetPeriod(intermediateDays());
     kcal_.SetDate(gcal_.CurrentDate() + gcal_.Period());
     ScheduleFromCoolingStart();
 }

@@ -6,6 +6,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 namespace kv {
 
@@ -76,8 +79,15 @@ public:
     // --- window operations ---
     // Shows the window: the stored season (else today's), the stored method, SetSeason, ApplyMethod.
     void FormShow(int storedSeason, int storedMethod);
-    // Activation: OK button from the status, then RecalcForRecord.
+    // Activation: OK button from the status, then RecalcForRecord when the schedule's
+    // inputs changed since it was last derived. The first activation derives the shown
+    // season from its G-stage date first, so that the first schedule lies in that season.
     void FormActivate();
+    // RecalcForRecord, but only when the size record, a field of it, the method, the
+    // period units or the season changed since the last derivation.
+    void RecalcIfInputsChanged();
+    // The period units were changed (they count as an input of the derivation).
+    void PeriodUnitsChanged() { ++periodUnitsChanges_; }
     void SetSeason(int year, int startMonth = 1, int monthRange = 24);
     void ApplyMethod();
     void RecalcForRecord();
@@ -114,6 +124,19 @@ public:
     void HighlightPeriodField(int n, const QString &base);
 
 private:
+    // What a derivation read: the record's key and forcing fields, method, season, units.
+    struct DerivationInputs {
+        QVariantList fields;
+        int method = 0;
+        int season = 0;
+        int periodUnitsChanges = 0;
+        bool operator==(const DerivationInputs &) const = default;
+    };
+    DerivationInputs currentInputs() const;
+    void rememberInputs() { lastDerived_ = currentInputs(); }
+    // The G-stage flow from 15 September of the shown season.
+    void deriveSeasonFromGStage();
+
     std::optional<int> field(const QString &name) const;
     std::optional<int> periodValue(const QString &base, int n, int method) const;
     int intermediateDays() const; // DnaG20 of the method, null as 0
@@ -132,6 +155,8 @@ private:
     TDateTime harvestEnd_ = 0;
     bool harvestEndSet_ = false;
     int beeps_ = 0;
+    int periodUnitsChanges_ = 0;
+    std::optional<DerivationInputs> lastDerived_; // empty until the first derivation
 };
 
 } // namespace kv

@@ -35,8 +35,10 @@ SizeRecordValues SizeRecordValues::parse(const QString &text)
             throw Exception(QStringLiteral("unknown field '%1'").arg(name));
         bool ok = false;
         const int days = value.toInt(&ok);
-        if (!ok || days < -32768 || days > 32767)
-            throw Exception(QStringLiteral("bad number '%1' for %2: expected whole days").arg(value, name));
+        // The database takes no negative day counts either.
+        if (!ok || days < 0 || days > 32767)
+            throw Exception(QStringLiteral("bad number '%1' for %2: expected whole days from 0 to 32767")
+                                .arg(value, name));
         record.set(name, days);
     }
     return record;

@@ -45,6 +45,8 @@ public:
     // Day and month of the size record's Gstagemin in the season's start year, the day
     // clipped to that month's length (29 February becomes 28 in a common year).
     TDateTime EarliestGStageDate(TDateTime gstagemin) const;
+    // Days of the season year: 1 April of the start year up to 1 April of the next.
+    int lengthInDays() const { return static_cast<int>(QDate(year_, 4, 1).daysTo(QDate(year_ + 1, 4, 1))); }
 
     // "2000/2001": start year and following year without digit grouping.
     static QString SeasonCaption(int year);

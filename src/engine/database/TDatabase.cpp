@@ -1,5 +1,6 @@
 #include "engine/database/TDatabase.h"
 
+#include "engine/dataset/TLiveSessions.h"
 #include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -36,6 +38,66 @@ QString folderKey(const QString &name)
         return QString();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+// A word in double quotes is a name, never a text: a field the table lacks is an error
+// instead of reading back as its own name.
+void disableDoubleQuotedStrings(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+// Opens the database file of a folder for reading and writing; the file is created only
+// when mayCreate. A file or folder that cannot be written is opened read-only instead
+// (readOnly tells). Returns the SQLite result; db is set also on failure.
+int openConnection(const QString &file, bool mayCreate, sqlite3 *&db, bool &readOnly)
+{
+    readOnly = false;
+    const QFileInfo info(file);
+    if (!info.exists() && !mayCreate) {
+        db = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    const QByteArray path = file.toUtf8();
+    const bool writable =
+        !info.exists() || (info.isWritable() && QFileInfo(info.absolutePath()).isWritable());
+    if (writable) {
+        const int flags = SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            disableDoubleQuotedStrings(db);
+            sqlite3_busy_timeout(db, 5000);
+            // Reading the schema proves that the file is a database we can use.
+            // Every post is on disk when it returns: full sync of the write-ahead log.
+            rc = sqlite3_exec(
+                db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;",
+                nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN && rc != SQLITE_PERM)
+            return rc;
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    // Read-only: browsing and schedules work, a change is refused by the engine. A
+    // write-ahead log needs its index file beside the database; in a folder where that
+    // cannot be made the file is read as it stands on disk.
+    readOnly = true;
+    const char *const attempts[] = {"?mode=ro", "?mode=ro&immutable=1"};
+    for (const char *options : attempts) {
+        const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + options;
+        int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            disableDoubleQuotedStrings(db);
+            sqlite3_busy_timeout(db, 5000);
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK || options == attempts[1])
+            return rc;
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    return SQLITE_CANTOPEN;
 }
 } // namespace
 
@@ -84,30 +146,30 @@ void TDatabase::open()
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw EDatabaseError(QStringLiteral("Directory is busy or does not exist: %1").arg(folder));
 
-    const QByteArray path = QDir(folder).filePath(FileName).toUtf8();
+    const QString path = QDir(folder).filePath(FileName);
+    // Opening a database by its alias never makes one: only creating a database does.
+    const bool mayCreate = createIfMissing_ || !TSession::Session().isAlias(source);
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        // Reading the schema proves that the file is a database we can use.
-        // Every post is on disk when it returns: full sync of the write-ahead log.
-        rc = sqlite3_exec(
-            db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;",
-            nullptr, nullptr, nullptr);
-    }
+    const int rc = openConnection(path, mayCreate, db, readOnly_);
     if (rc != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                  : (rc == SQLITE_CANTOPEN ? QStringLiteral("there is no database file")
+                                                           : QStringLiteral("out of memory"));
         sqlite3_close(db);
-        throw EDatabaseError(
-            QStringLiteral("Cannot open database %1: %2").arg(QString::fromUtf8(path), reason));
+        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, reason));
     }
     db_ = db;
     try {
         SqlFunctions::registerAll(db_);
-        TTableCatalog::ensureCatalog(*this);
-        TRecordLocks::ensureLockTable(*this);
-        // Locks left by programs on this computer that have ended are void.
-        TRecordLocks(*this).clearStaleLocks();
+        if (!readOnly_) {
+            TTableCatalog::ensureCatalog(*this);
+            TRecordLocks::ensureLockTable(*this);
+            TLiveSessions::ensureTable(*this);
+            // Locks and sessions left by programs on this computer that have ended are void.
+            TRecordLocks(*this).clearStaleLocks();
+            TLiveSessions(*this).clearStale();
+            TLiveSessions(*this).enter();
+        }
     } catch (const EDatabaseError &) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -121,10 +183,13 @@ void TDatabase::close()
     if (!db_)
         return;
     openDatabases().removeAll(this);
-    try {
-        TRecordLocks(*this).unlockAll();
-    } catch (const EDatabaseError &) {
-        // A lock that cannot be removed now is cleared at the next start.
+    if (!readOnly_) {
+        try {
+            TRecordLocks(*this).unlockAll();
+            TLiveSessions(*this).leave();
+        } catch (const EDatabaseError &) {
+            // A lock or session that cannot be removed now is cleared at the next start.
+        }
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;

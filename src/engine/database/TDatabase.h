@@ -24,12 +24,19 @@ public:
     QString aliasName() const { return aliasName_; }
     void setAliasName(const QString &alias);
 
-    // Opens the folder's database file (created when the folder has none yet).
+    // Opens the folder's database file. A folder named directly gets a new database
+    // when it has none yet; a folder reached through an alias never does. A database
+    // that cannot be written is opened read-only (readOnly()).
     // Throws EDatabaseError when the alias is unknown, the folder does not exist or
-    // the file is not a readable database.
+    // holds no database to open, or the file is not a readable database.
     void open();
     void close();
     bool connected() const { return db_ != nullptr; }
+    // Open for reading only: the file or its folder cannot be written.
+    bool readOnly() const { return readOnly_; }
+    // Lets open() create the database also when it is reached through its alias (the
+    // program's own database at its first start).
+    void setCreateIfMissing(bool create) { createIfMissing_ = create; }
 
     // The folder the database name resolves to: the alias' path, or the name itself
     // when it is not an alias.
@@ -51,6 +58,8 @@ private:
     QString databaseName_;
     QString aliasName_;
     sqlite3 *db_ = nullptr;
+    bool readOnly_ = false;
+    bool createIfMissing_ = false;
 };
 
 } // namespace kv

@@ -379,8 +379,7 @@ QVariant TField::checkedValue(const QVariant &value) const
         if (size_ > 0 && text.size() > size_)
             throw EDatabaseError(
                 QStringLiteral("'%1' is too long for field '%2'. The allowed length is %3 characters")
-                    .arg(text, DisplayLabel())
-                    .arg(size_));
+                    .arg(text, DisplayLabel(), QString::number(size_)));
         return text;
     }
     case TFieldType::ftMemo: {

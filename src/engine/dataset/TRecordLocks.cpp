@@ -10,6 +10,9 @@
 #include <QHash>
 #include <QSysInfo>
 
+#include <map>
+#include <tuple>
+
 #include <sqlite3.h>
 
 namespace kv {
@@ -48,18 +51,23 @@ qint64 ownStartTime()
     return started;
 }
 
-// Locks this process holds, counted per dataset that asked (key: file|table|record).
-QHash<QString, int> &heldLocks()
+// Locks this process holds, counted per dataset that asked. Keyed by value: a folder
+// name may hold any character, "%" and "|" included.
+using HeldKey = std::tuple<QString, QString, qint64>; // database file, table (upper case), record
+std::map<HeldKey, int> &heldLocks()
 {
-    static QHash<QString, int> held;
+    static std::map<HeldKey, int> held;
     return held;
 }
 
-QString heldKey(TDatabase &database, const QString &tableName, qint64 recordId)
+QString databaseFile(TDatabase &database)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(QString::fromUtf8(sqlite3_db_filename(database.handle(), "main")), tableName.toUpper())
-        .arg(recordId);
+    return QString::fromUtf8(sqlite3_db_filename(database.handle(), "main"));
+}
+
+HeldKey heldKey(TDatabase &database, const QString &tableName, qint64 recordId)
+{
+    return {databaseFile(database), tableName.toUpper(), recordId};
 }
 
 } // namespace
@@ -75,7 +83,22 @@ void TRecordLocks::ensureLockTable(TDatabase &database)
                        "PRIMARY KEY (table_name, record_id))"));
 }
 
-bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started) const
+QString TRecordLocks::ownHost()
+{
+    return hostName();
+}
+
+qint64 TRecordLocks::ownProcessId()
+{
+    return ownPid();
+}
+
+qint64 TRecordLocks::ownProcessStartTime()
+{
+    return ownStartTime();
+}
+
+bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
 {
     if (host != hostName())
         return true; // another workstation: only that program can release it
@@ -86,9 +109,9 @@ bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started) c
 void TRecordLocks::lock(const QString &tableName, qint64 recordId)
 {
     sqlite3 *db = database_.handle();
-    const QString key = heldKey(database_, tableName, recordId);
-    if (heldLocks().value(key) > 0) {
-        ++heldLocks()[key];
+    const HeldKey key = heldKey(database_, tableName, recordId);
+    if (const auto held = heldLocks().find(key); held != heldLocks().end() && held->second > 0) {
+        ++held->second;
         return;
     }
     SqlTransaction transaction(db);
@@ -118,11 +141,11 @@ void TRecordLocks::lock(const QString &tableName, qint64 recordId)
 
 void TRecordLocks::unlock(const QString &tableName, qint64 recordId)
 {
-    const QString key = heldKey(database_, tableName, recordId);
+    const HeldKey key = heldKey(database_, tableName, recordId);
     auto it = heldLocks().find(key);
     if (it == heldLocks().end())
         return;
-    if (--it.value() > 0)
+    if (--it->second > 0)
         return;
     heldLocks().erase(it);
     SqlStatement::execute(
@@ -134,10 +157,9 @@ void TRecordLocks::unlock(const QString &tableName, qint64 recordId)
 
 void TRecordLocks::unlockAll()
 {
-    const QString prefix =
-        QString::fromUtf8(sqlite3_db_filename(database_.handle(), "main")) + QLatin1Char('|');
+    const QString file = databaseFile(database_);
     for (auto it = heldLocks().begin(); it != heldLocks().end();) {
-        if (it.key().startsWith(prefix))
+        if (std::get<0>(it->first) == file)
             it = heldLocks().erase(it);
         else
             ++it;

@@ -26,8 +26,15 @@ public:
 
     static void ensureLockTable(TDatabase &database);
 
+    // Whether the program that wrote host, process id and start time still runs (a
+    // program on another host is taken to run: only it can clear its own entries).
+    static bool ownerAlive(const QString &host, qint64 pid, qint64 started);
+    // This program: host name, process id and start time as the lock table holds them.
+    static QString ownHost();
+    static qint64 ownProcessId();
+    static qint64 ownProcessStartTime();
+
 private:
-    bool ownerAlive(const QString &host, qint64 pid, qint64 started) const;
     TDatabase &database_;
 };
 

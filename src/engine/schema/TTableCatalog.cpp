@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <exception>
 
@@ -405,6 +406,22 @@ QStringList TTableCatalog::tableNames() const
     return names;
 }
 
+void TTableCatalog::checkColumnsPresent(const TTableDef &definition) const
+{
+    // A field the catalogue lists but the table lacks would read as null or fail deep in
+    // a statement; name the table and the field instead.
+    SqlStatement columns(handleOf(database_), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    columns.bind(1, storageName(definition.tableName));
+    QSet<QString> present;
+    while (columns.step())
+        present.insert(columns.text(0).toLower());
+    for (const TFieldDef &field : definition.fields)
+        if (!present.contains(field.name.toLower()))
+            throw EDatabaseError(
+                QStringLiteral("Table %1 does not match its definition: field %2 is missing from the table")
+                    .arg(definition.tableName, field.name));
+}
+
 TTableDef TTableCatalog::definition(const QString &tableName) const
 {
     sqlite3 *db = handleOf(database_);
@@ -436,6 +453,7 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
             field.defaultValue = fields.value(5);
             definition.fields.append(field);
         }
+        checkColumnsPresent(definition);
     } else {
         // A table made outside the program: its columns as SQLite knows them.
         definition.tableName =

@@ -63,6 +63,8 @@ public:
     static QString storageName(const QString &tableName);
 
 private:
+    // Throws when a catalogued field is not a column of the stored table.
+    void checkColumnsPresent(const TTableDef &definition) const;
     TDatabase &database_;
 };
 

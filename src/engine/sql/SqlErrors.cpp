@@ -39,6 +39,14 @@ QString SqlErrors::translate(int extendedCode, const QString &sqliteMessage)
     case SQLITE_BUSY_SNAPSHOT:
     case SQLITE_LOCKED:
         return QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+    case SQLITE_READONLY:
+    case SQLITE_READONLY_DBMOVED:
+    case SQLITE_READONLY_DIRECTORY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_ROLLBACK:
+        return QStringLiteral("The database is read-only: changes cannot be saved.");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return QStringLiteral("Corrupt table/index header: %1").arg(sqliteMessage);

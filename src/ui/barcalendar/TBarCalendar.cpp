@@ -308,6 +308,7 @@ void TBarCalendar::Relayout(int w, int h)
     // A wider bar may leave fewer months to scroll; keep the left month in its limits.
     if (model_->LeftMonthColumn() > model_->LastLeftMonth())
         model_->SetLeftMonth(model_->LastLeftMonth());
+    fitDateFont();
     invalidateAll();
 }
 
@@ -324,6 +325,29 @@ void TBarCalendar::UpdateDateText()
     const QString text = model_->DateText(locale());
     if (datePanel_->text() != text)
         datePanel_->setText(text);
+    fitDateFont();
+}
+
+void TBarCalendar::fitDateFont()
+{
+    // A long date with its out-of-view marker ("<<< woensdag 29 september 2027") is wider
+    // than the panel in the chosen font: it is shown whole in a smaller one instead of
+    // being cut on the left.
+    constexpr int SmallestPixels = 8;
+    const QString text = datePanel_->text();
+    const int room = datePanel_->contentsRect().width() - 2 * datePanel_->indent();
+    QFont font = dateFont_;
+    const bool pixels = font.pixelSize() > 0;
+    while (room > 0 && QFontMetrics(font).horizontalAdvance(text) > room) {
+        if (pixels && font.pixelSize() > SmallestPixels)
+            font.setPixelSize(font.pixelSize() - 1);
+        else if (!pixels && font.pointSizeF() > 6)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        else
+            break;
+    }
+    if (datePanel_->font() != font)
+        datePanel_->setFont(font);
 }
 
 QString TBarCalendar::DateText() const
@@ -373,6 +397,7 @@ void TBarCalendar::SetDateFont(const QFont &font)
     dateFont_ = font;
     datePanel_->setFont(font);
     relayoutNow();
+    fitDateFont();
 }
 
 void TBarCalendar::SetMonthFont(const QFont &font)

@@ -189,6 +189,8 @@ private:
     void attach(BarCalendarModel &model);
     void invalidateAll();
     void relayoutNow() { Relayout(width(), height()); }
+    // The date panel's font: the date font, smaller where the text would not fit whole.
+    void fitDateFont();
     void focusChanged(QWidget *old, QWidget *now);
     bool ownsWidget(const QWidget *widget) const;
 

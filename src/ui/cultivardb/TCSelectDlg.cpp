@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -153,9 +156,29 @@ void TCSelectDlg::FormShow()
         dmod_->StockOnlyFilter = AlleenVoorraadCBox->isChecked();
         dmod_->ApplyCultivarFilter();
     }
+    fitColumnsToContents();
     // The keyboard goes to the cultivar list, so the dialog must be the active window.
     activateWindow();
     DBGrid1->setFocus();
+}
+
+void TCSelectDlg::fitColumnsToContents()
+{
+    // Cultivar names and origins are shown whole: each column as wide as its widest
+    // text, the dialog as wide as its lists then need, within the screen, in its centre.
+    for (TDBGrid *grid : {DBGrid1, DBGrid2}) {
+        grid->resizeColumnsToContents();
+        int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width() +
+                    (grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0);
+        for (int column = 0; column < grid->horizontalHeader()->count(); ++column)
+            if (!grid->isColumnHidden(column))
+                width += grid->columnWidth(column);
+        grid->setMinimumWidth(width);
+    }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+    resize(std::min(std::max(width(), minimumSizeHint().width()), available.width()), height());
+    move(available.center() - rect().center());
 }
 
 void TCSelectDlg::AlleenVoorraadCBoxClick()

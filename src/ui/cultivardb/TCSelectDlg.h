@@ -58,6 +58,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void fitColumnsToContents();
     void FormClose();
 
     TDMod *dmod_ = nullptr;

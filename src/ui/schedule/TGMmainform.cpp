@@ -588,8 +588,9 @@ void TGMmainform::FormCreate()
         const QRect available = screen->availableGeometry();
         move(available.topLeft());
         if (available.width() < width() || available.height() - 20 < height()) {
-            setMinimumSize(std::min(DesignWidth, available.width()),
-                           std::min(DesignHeight, available.height()));
+            // Maximised, the window gets the screen's free area less the window manager's
+            // title bar and borders: no minimum of its own may push it past the bottom.
+            setMinimumSize(0, 0);
             setWindowState(windowState() | Qt::WindowMaximized);
         }
     }
@@ -721,9 +722,10 @@ void TGMmainform::CultivarSelBtnClick()
     if (cultivarSelectDialog_)
         cultivarSelectDialog_->exec();
     // Whatever was browsed is the current record now, also after Cancel; the window is
-    // the active one again once its dialog has closed.
+    // the active one again once its dialog has closed. An unchanged record keeps the
+    // schedule the grower left.
     schedule_.view().windowActive = true;
-    schedule_.RecalcForRecord();
+    schedule_.RecalcIfInputsChanged();
 }
 
 void TGMmainform::CdataButtonClick()
@@ -861,6 +863,7 @@ void TGMmainform::SetPeriodLabels(const QString &tussenLabel, const QString &kou
 {
     WorD20naGLabel->setText(tussenLabel);
     WorDkoudeLabel->setText(koudeLabel);
+    schedule_.PeriodUnitsChanged();
 }
 
 // ---------------------------------------------------------------- rendering

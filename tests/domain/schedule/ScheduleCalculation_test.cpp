@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace kv;
 using kv::examples::ScheduleExample;
 
@@ -270,6 +273,124 @@ TEST(ScheduleCalculation, RecalcWaitsForTheActiveWindow)
     f.schedule->view().windowActive = true;
     f.schedule->RecalcForRecord();
     EXPECT_EQ(iso(f.schedule->Kcal().CurrentDate()), "2000-10-18"); // 84 days before 10 January
+}
+
+// A cultivar with four weeks at 20 °C after the G-stage and an earliest G-stage date.
+#define KV_GSTAGEMIN "DnaG20=28,Gstagemin=01/09," KV_SOIL_DK "," KV_SOIL_KD
+
+struct PathCase {
+    const char *name;
+    void (*path)(ScheduleCalculation &);
+};
+
+class GStageFlowPathTest : public ::testing::TestWithParam<PathCase> {};
+
+// The schedule from a G-stage date depends on the record and the date, never on the
+// way there: a period stretched back to the earliest G-stage date is not carried over.
+TEST_P(GStageFlowPathTest, StartsFromTheMethodsIntermediatePeriod)
+{
+    ScheduleFixture f;
+    f.show(KV_GSTAGEMIN, MethodGrond);
+    ScheduleCalculation &s = *f.schedule;
+    // The start's housing flow stretched the period back to 1 September.
+    ASSERT_EQ(iso(s.Gcal().CurrentDate()), "2000-09-01");
+    ASSERT_GT(s.Gcal().Period(), 28);
+    GetParam().path(s);
+    EXPECT_EQ(s.Gcal().Period(), 28);
+    EXPECT_EQ(s.Kcal().CurrentDate(), s.Gcal().CurrentDate() + 28);
+
+    ScheduleFixture fresh;
+    fresh.show(KV_GSTAGEMIN, MethodGrond);
+    GetParam().path(*fresh.schedule);
+    EXPECT_EQ(iso(s.Kcal().CurrentDate()), iso(fresh.schedule->Kcal().CurrentDate()));
+    EXPECT_EQ(iso(s.harvestEnd()), iso(fresh.schedule->harvestEnd()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GStageFlowPathTest,
+    ::testing::Values(PathCase{"SeasonUpAndBack",
+                               [](ScheduleCalculation &s) {
+                                   s.SetSeason(2001);
+                                   s.SetSeason(2000);
+                                   EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2000-10-13"); // 15 September + 28
+                               }},
+                      PathCase{"GStageDateClicked",
+                               [](ScheduleCalculation &s) {
+                                   ScheduleScenario::Change(s, ScheduleScenario::From::GStage,
+                                                            isoDay("2000-09-20"));
+                                   EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2000-10-18");
+                               }}),
+    [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
+
+TEST(ScheduleCalculation, StretchNeverSpansMoreThanASeason)
+{
+    ScheduleFixture f;
+    f.show(KV_GSTAGEMIN, MethodGrond);
+    // A cooling start three years on is not held back by this season's earliest date.
+    ScheduleScenario::Change(*f.schedule, ScheduleScenario::From::CoolingStart, isoDay("2003-10-01"));
+    EXPECT_EQ(f.schedule->Gcal().Period(), 28);
+    EXPECT_EQ(iso(f.schedule->Gcal().CurrentDate()), "2003-09-03");
+}
+
+TEST(ScheduleCalculation, FirstActivationDerivesInTheShownSeason)
+{
+    ScheduleFixture f;
+    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    f.record = SizeRecordValues::parse(QStringLiteral(KV_GSTAGEMIN));
+    ScheduleView &view = f.schedule->view();
+    view.windowActive = false; // at show the window is not active yet
+    f.schedule->FormShow(2003, MethodGrond);
+    view.windowActive = true;
+    f.schedule->FormActivate();
+    const ScheduleCalculation &s = *f.schedule;
+    // 15 September 2003 + 28 days: cooling from 13 October, housing 5 January 2004; the
+    // housing flow from there gives the same dates (period 2 alone agrees).
+    EXPECT_EQ(iso(s.Kcal().CurrentDate()), "2003-10-13");
+    EXPECT_EQ(iso(s.Ical().CurrentDate()), "2004-01-05");
+    EXPECT_EQ(iso(s.harvestEnd()), "2004-01-28");
+    EXPECT_EQ(s.status(), ScheduleCalculation::Computed);
+    EXPECT_FALSE(view.memoVisible);
+    EXPECT_EQ(iso(s.Gcal().CurrentDate()), "2003-09-01");
+    EXPECT_EQ(s.Gcal().Period(), 42);
+}
+
+TEST(ScheduleCalculation, ActivationKeepsAnUnchangedSchedule)
+{
+    ScheduleFixture f;
+    // The water fields hold the soil values: a change of method alone moves nothing but
+    // the fact that the schedule is derived again.
+    f.show(KV_SOIL
+           ",Dk_p1_w=70,Dk_p2_w=84,Dk_p3_w=98,Dk_p4_w=105,Kd_p1_w=28,Kd_p2_w=24,Kd_p3_w=21,Kd_p4_w=18",
+           MethodGrond);
+    ScheduleCalculation &s = *f.schedule;
+    // Counted back from a harvest end on 9 January two periods agree and are averaged;
+    // the housing flow from the housing date this gives would not come back to it.
+    ScheduleScenario::Change(s, ScheduleScenario::From::HarvestEnd, isoDay("2001-01-09"));
+    const auto dates = [&s] {
+        return std::vector<std::string>{iso(s.Gcal().CurrentDate()), iso(s.Kcal().CurrentDate()),
+                                        iso(s.Ical().CurrentDate()), iso(s.harvestEnd())};
+    };
+    const auto chosen = dates();
+    s.view().windowActive = false; // a dialog was opened and closed
+    s.view().windowActive = true;
+    s.FormActivate();
+    EXPECT_EQ(dates(), chosen);
+    s.RecalcIfInputsChanged();
+    EXPECT_EQ(dates(), chosen);
+    // Derived again from its housing date, the same schedule would move.
+    s.RecalcForRecord();
+    EXPECT_NE(dates(), chosen);
+
+    // A change made elsewhere is picked up: a field of the record, the method, the units.
+    for (const std::function<void()> &change : std::vector<std::function<void()>>{
+             [&] { f.record.set(QStringLiteral("Kd_p4"), 17); }, [&] { s.setMethodIndex(MethodWater); },
+             [&] { s.PeriodUnitsChanged(); }}) {
+        ScheduleScenario::Change(s, ScheduleScenario::From::HarvestEnd, isoDay("2001-01-09"));
+        const auto before = dates();
+        change();
+        s.FormActivate();
+        EXPECT_NE(dates(), before);
+    }
 }
 
 TEST(SizeRecordValues, RejectsUnknownFieldsAndBadNumbers)

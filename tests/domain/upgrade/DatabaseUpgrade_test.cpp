@@ -44,6 +44,17 @@ protected:
             {table, user, QSysInfo::machineHostName(), other.processId()});
     }
 
+    // A program that runs (a child process) and merely has the database open.
+    void openedByOtherProgram(const QString &user)
+    {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(other.waitForStarted());
+        SqlStatement::execute(db.handle(),
+                              QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name) "
+                                             "VALUES (?, ?, NULL, ?)"),
+                              {QSysInfo::machineHostName(), other.processId(), user});
+    }
+
     TDatabase db;
     QProcess other;
 };
@@ -236,6 +247,54 @@ TEST_F(DatabaseUpgradeTest, TableInUseElsewhereStopsTheUpgradeAndLeavesEveryTabl
     auto next = start();
     EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
     EXPECT_EQ(fieldShapes(def(Csizes)), fieldShapes(currentCsizes()));
+}
+
+// Only a field to add (no rename before it): the check for other programs must stop the
+// upgrade, not be swallowed with a failing ALTER TABLE.
+TEST_F(DatabaseUpgradeTest, LockElsewhereStopsAnUpgradeThatOnlyAddsAField)
+{
+    buildOldDatabase(db, 6, 2, QtyPerMeter::Neither, true);
+    lockByOtherProgram(Csizes, QStringLiteral("Jansen"));
+    try {
+        dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+        FAIL() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(
+            error.message().startsWith(QStringLiteral("Table could not be opened for exclusive access")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("User: Jansen")));
+    }
+    EXPECT_LT(def(Csizes).fieldPosition(QStringLiteral("Qtypermetermin")), 0);
+    EXPECT_LT(def(Cdata).fieldPosition(QStringLiteral("StdOogstType")), 0);
+}
+
+// Another program that only has the tables open would read them as they were: the
+// upgrade at start refuses and leaves the version mark unwritten.
+TEST_F(DatabaseUpgradeTest, ProgramThatHasTheDatabaseOpenStopsTheUpgrade)
+{
+    buildOldDatabase(db, 6, 2, QtyPerMeter::OldOnly, true);
+    openedByOtherProgram(QStringLiteral("Pietersen"));
+    const TTableDef csizes = def(Csizes);
+
+    std::optional<QString> error;
+    auto module = start(&error);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith(QStringLiteral("Table could not be opened for exclusive access")));
+    EXPECT_TRUE(error->contains(QStringLiteral("User: Pietersen")));
+    EXPECT_EQ(def(Csizes), csizes);
+    EXPECT_EQ(storedVersion(), QStringLiteral("<none>"));
+
+    // A program that has ended no longer counts: its record is cleared.
+    other.kill();
+    other.waitForFinished();
+    module.reset();
+    auto next = start();
+    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(
+        SqlStatement::scalar(db.handle(), QStringLiteral("SELECT count(*) FROM kv_sessions WHERE user_name = "
+                                                         "'Pietersen'"))
+            .toInt(),
+        0);
 }
 
 TEST_F(DatabaseUpgradeTest, SizesInUseElsewhereCannotGetItsKey)

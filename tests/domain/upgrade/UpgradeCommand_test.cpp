@@ -57,9 +57,11 @@ TEST_F(UpgradeCommandTest, UpgradesPrintsEachChangeAndWritesTheMark)
     EXPECT_EQ(again.out, QString());
 }
 
+enum class FolderHolds { Nothing, DuplicateSizes, EmptyDatabase };
+
 struct FailureCase {
     const char *name;
-    bool createDatabase;
+    FolderHolds holds;
     const char *folder; // below the temporary root
     const char *errorText;
 };
@@ -71,27 +73,36 @@ TEST_P(UpgradeCommandFailureTest, ExitsNonZeroWithTheErrorsText)
 {
     const QString folder = root.filePath(QString::fromLatin1(GetParam().folder));
     QDir().mkpath(folder);
-    if (GetParam().createDatabase) {
-        // A Sizes.DB whose records share a key cannot be given its key.
+    if (GetParam().holds != FolderHolds::Nothing) {
         TDatabase db;
         db.setDatabaseName(folder);
         db.open();
-        TTableCatalog(db).createTable(oldSizes());
-        fillTable(db, oldSizes(), 2, [](int) { return QVariantList{QStringLiteral("10/11")}; });
+        if (GetParam().holds == FolderHolds::DuplicateSizes) {
+            // A Sizes.DB whose records share a key cannot be given its key.
+            TTableCatalog(db).createTable(oldCdata());
+            TTableCatalog(db).createTable(oldCsizes());
+            TTableCatalog(db).createTable(oldSizes());
+            fillTable(db, oldSizes(), 2, [](int) { return QVariantList{QStringLiteral("10/11")}; });
+        }
     }
     const CliRun run = runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), folder});
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().errorText))) << qPrintable(run.err);
+    // Nothing that was rolled back is reported as done.
+    EXPECT_EQ(run.out, QString());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/KDDBase.ini")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, UpgradeCommandFailureTest,
-                         ::testing::Values(FailureCase{"EmptyFolder", false, "leeg", "no database in"},
-                                           FailureCase{
-                                               "DuplicateSizes", true, "dubbel",
-                                               "Key violation\nSizes.DB cannot get its primary key (Size): "
-                                               "these values occur more than once: \"10/11\""}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UpgradeCommandFailureTest,
+    ::testing::Values(FailureCase{"EmptyFolder", FolderHolds::Nothing, "leeg", "no database in"},
+                      FailureCase{"DatabaseWithoutTables", FolderHolds::EmptyDatabase, "kaal",
+                                  "has no table Cdata.DB: nothing was changed"},
+                      FailureCase{"DuplicateSizes", FolderHolds::DuplicateSizes, "dubbel",
+                                  "Key violation Sizes.DB cannot get its primary key (Size): "
+                                  "these values occur more than once: \"10/11\""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithoutLoss)
 {

@@ -8,8 +8,10 @@
 #include "ui/schedule/TGMmainform.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -56,6 +58,33 @@ private slots:
             dialog->reject();
         startup.reset();
         fixture.reset();
+    }
+
+    // Every cultivar name and origin of the sample database is shown whole.
+    void columnsFitTheSampleDatabasesNames()
+    {
+        startup.reset();
+        fixture.reset();
+        fixture = std::make_unique<KelvadornFixture>(QDateTime(QDate(2000, 11, 20), QTime(10, 0)),
+                                                     QStringLiteral("../../data/sample"));
+        startup = fixture->start();
+        dialog = startup->cultivarSelectDialog();
+        showDialog();
+        auto *grid = dialog->findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+        QAbstractItemModel *model = grid->model();
+        QVERIFY(model->rowCount() > 0);
+        const QFontMetrics metrics(grid->font());
+        for (int column : {0, 1})
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString text = model->index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) < grid->columnWidth(column), qPrintable(text));
+            }
+        // The list shows its columns whole within the dialog, which stays on the screen.
+        int columns = 0;
+        for (int column = 0; column < grid->horizontalHeader()->count(); ++column)
+            columns += grid->isColumnHidden(column) ? 0 : grid->columnWidth(column);
+        QVERIFY(columns <= grid->viewport()->width());
+        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->geometry()));
     }
 
     void showsCultivarOriginStatusAndPerSizeOnlySizeAndStatus()
@@ -152,6 +181,9 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // The housing date stands on 20 November when the grower opens the dialog.
+        window->schedule().ClearCalendarFocus();
+        window->schedule().Ical().SetDate(toDateTime(QDate(2000, 11, 20)));
         QString seen;
         QTimer::singleShot(0, this, [&] {
             [&] { QTRY_VERIFY(QApplication::activeWindow() == dialog); }();

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -87,18 +88,20 @@ private slots:
     void firstActivationComputesFromTheHousingDate()
     {
         startOnExampleCultivar();
-        // Today (20 November 2000) is the housing date: period 1, 70 cooling days, 28 in the greenhouse.
+        // The season's own schedule first: from 15 September + 21 days two adjacent periods
+        // agree (77 days), housing 22 December. The record is then derived from that
+        // housing date: period 2, 84 cooling days, 24 in the greenhouse.
         QCOMPARE(window->SeizoenText->text(), QStringLiteral("2000/2001"));
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 11, 20));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 11));
-        QCOMPARE(window->Kcal->Period(), 70);
-        QCOMPARE(window->Ical->Period(), 28);
-        QCOMPARE(dateOf(window->Gcal), QDate(2000, 8, 21));
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2000, 12, 17)));
+        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 29));
+        QCOMPARE(window->Kcal->Period(), 84);
+        QCOMPARE(window->Ical->Period(), 24);
+        QCOMPARE(dateOf(window->Gcal), QDate(2000, 9, 8));
+        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 14)));
         QVERIFY(window->EMemo->isHidden());
-        QCOMPARE(background(window->wk[0]), lime);
-        QCOMPARE(background(window->kd[0]), lime);
-        QVERIFY(background(window->wk[1]) != lime);
+        QCOMPARE(background(window->wk[1]), lime);
+        QCOMPARE(background(window->kd[1]), lime);
+        QVERIFY(background(window->wk[0]) != lime);
         QCOMPARE(window->DBText1->text(), QStringLiteral("Apeldoorn"));
         QCOMPARE(window->DBText2->text(), QStringLiteral("Flevoland"));
         QCOMPARE(window->DBText3->text(), QStringLiteral("12/+"));
@@ -176,10 +179,10 @@ private slots:
         }
         QCOMPARE(background(window->WnaG), silver);
         // Recomputed from the housing date with the single ice values (70 and 30 days).
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 11, 20));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 11));
+        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(window->Kcal), QDate(2000, 10, 13));
         QCOMPARE(window->Ical->Period(), 30);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2000, 12, 19)));
+        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 20)));
         QCOMPARE(window->Gcal->Period(), 28);
 
         // Back to soil: all columns and their captions return.
@@ -259,6 +262,7 @@ private slots:
     void missingDataShowsTheMessageInTheMemo()
     {
         startOnExampleCultivar();
+        userSetsDate(window->Ical, QDate(2000, 11, 20));
         // "World" has no period-1 data: a housing date in period 1 is moved to the
         // first day of period 2 when the record is chosen.
         QVERIFY(startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("World")));
@@ -301,6 +305,98 @@ private slots:
         startup->cultivarDmod()->SetPeriodUnits(1, 1);
         QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Dagen 20oC na G"));
         QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Dagen Koude:"));
+    }
+
+    void firstScheduleOfAStartLiesInTheStoredSeason()
+    {
+        // Today is 15 December 2026; the grower last worked in season 2003.
+        fixture.reset();
+        fixture = std::make_unique<KelvadornFixture>(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        SettingsStore().WriteInteger(QStringLiteral("Season"), 2003);
+        startOnExampleCultivar();
+
+        auto *memo = window->findChild<QPlainTextEdit *>(QStringLiteral("EMemo"));
+        auto *ical = window->findChild<TBarCalendar *>(QStringLiteral("Ical"));
+        auto *gcal = window->findChild<TBarCalendar *>(QStringLiteral("Gcal"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("SeizoenText"))->text(),
+                 QStringLiteral("2003/2004"));
+        QVERIFY(memo->isHidden());
+        QCOMPARE(window->schedule().status(), 0);
+        QVERIFY(dateOf(ical) > QDate(2003, 9, 15));
+        QVERIFY(dateOf(ical) < QDate(2004, 3, 25));
+        QVERIFY(gcal->Period() < 366);
+    }
+
+    void activationKeepsTheScheduleTheGrowerSet()
+    {
+        startOnExampleCultivar();
+        auto *dayForward = window->findChild<QPushButton *>(QStringLiteral("DFwdBtn"));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dayForward, Qt::LeftButton);
+        const auto dates = [this] {
+            QStringList out;
+            for (const char *name : {"Gcal", "Kcal", "Ical"})
+                out << dateOf(window->findChild<TBarCalendar *>(QString::fromLatin1(name)))
+                           .toString(Qt::ISODate);
+            return out << window->findChild<QLabel *>(QStringLiteral("EDatePanel"))->text();
+        };
+        const QStringList chosen = dates();
+
+        // The version window comes and goes; the main window is activated again.
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("VersionButton")), Qt::LeftButton);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(dates(), chosen);
+
+        // A change of the record's data is picked up: the schedule follows the new data.
+        TDMod *dmod = startup->cultivarDmod();
+        dmod->tbCsizes.Edit();
+        dmod->tbCsizes.FieldByName(QStringLiteral("DnaG20"))->SetAsInteger(28);
+        dmod->tbCsizes.Post();
+        QVERIFY(dates() != chosen);
+    }
+
+    // The widest Dutch dates with their out-of-view marker, in the design size's panels.
+    void longDatesFitTheirPanelWhole_data()
+    {
+        QTest::addColumn<int>("season");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("after") << 2025 << QDate(2027, 9, 29)
+                               << QStringLiteral("woensdag 29 september 2027   >>>");
+        QTest::newRow("before") << 3000 << QDate(2999, 12, 30)
+                                << QStringLiteral("<<< maandag 30 december 2999  ");
+        QTest::newRow("widest before")
+            << 3000 << QDate(2999, 9, 25) << QStringLiteral("<<< woensdag 25 september 2999  ");
+    }
+    void longDatesFitTheirPanelWhole()
+    {
+        QFETCH(int, season);
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        startOnExampleCultivar();
+        QCOMPARE(window->centralWidget()->size(), QSize(TGMmainform::DesignWidth, TGMmainform::DesignHeight));
+        window->schedule().SetSeason(season);
+        window->schedule().ClearCalendarFocus();
+        for (const char *name : {"Gcal", "Kcal", "Ical"}) {
+            auto *calendar = window->findChild<TBarCalendar *>(QString::fromLatin1(name));
+            auto *panel = calendar->findChild<QLabel *>(QStringLiteral("DatePanel"));
+            BarCalendarModel &model = name[0] == 'G'   ? window->schedule().Gcal()
+                                      : name[0] == 'K' ? window->schedule().Kcal()
+                                                       : window->schedule().Ical();
+            model.SetDate(toDateTime(date));
+            window->RenderSchedule();
+            QCOMPARE(panel->text(), text);
+            const int room = panel->contentsRect().width() - panel->indent();
+            QVERIFY2(
+                QFontMetrics(panel->font()).horizontalAdvance(text) <= room,
+                qPrintable(
+                    QStringLiteral("%1 in %2 px").arg(QString::fromLatin1(name), QString::number(room))));
+        }
     }
 
     void resizingKeepsTheCalendarThirds()
