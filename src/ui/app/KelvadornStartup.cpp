@@ -1,7 +1,10 @@
 #include "ui/app/KelvadornStartup.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
+#include "engine/database/TDatabase.h"
+#include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
 #include "ui/cultivardb/TCSelectDlg.h"
@@ -27,6 +30,12 @@ void KelvadornStartup::CreateForms()
 {
     mainForm_ = std::make_unique<TGMmainform>();
     CreateSettingsStore();
+    // A grower coming from the earlier installation keeps its Paradox tables in the
+    // database folder: they are taken over before the database is first opened.
+    runGuarded([] {
+        paradox::ParadoxStartupOffer::Run(TDatabase::resolveFolder(QStringLiteral("KELVA")),
+                                          FileVersionStr());
+    });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
     cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
