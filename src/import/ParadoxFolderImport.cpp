@@ -68,21 +68,22 @@ TFieldType StorageType(ParadoxFieldType type)
     return TFieldType::ftString;
 }
 
-// Fields the database upgrade adds to a table that lacks them, and fields of older
-// versions that it renames or removes. An old table is taken over as it is in these
-// fields, so the upgrade treats it as it treats any old database (StdOogstType 0 for every
-// cultivar, Qtypermeter becoming Qtypermetermin, ...).
-QStringList AddedByUpgrade(const QString &tableName)
+// Fields whose value the database upgrade derives when a table lacks them: every
+// cultivar gets StdOogstType 0, and Qtypermetermin takes the values of the older
+// Qtypermeter. An old table is taken over without them, so the upgrade treats it as any
+// old database. Other missing fields are made empty at once, as the upgrade would.
+QStringList LeftToUpgrade(const QString &tableName, const ParadoxTable &source)
 {
-    if (tableName == CultivarSchema::CdataTable)
-        return {QStringLiteral("StdOogstType"), QStringLiteral("SK1"), QStringLiteral("SK2"),
-                QStringLiteral("SK3"), QStringLiteral("SK4")};
-    if (tableName == CultivarSchema::CsizesTable)
-        return {QStringLiteral("Qtypermetermin"), QStringLiteral("Qtypermetermax"),
-                QStringLiteral("Locatie_broei"), QStringLiteral("Locatie_pltgd")};
+    if (tableName == CultivarSchema::CdataTable && source.fieldPosition(QStringLiteral("StdOogstType")) < 0)
+        return {QStringLiteral("StdOogstType")};
+    if (tableName == CultivarSchema::CsizesTable &&
+        source.fieldPosition(QStringLiteral("Qtypermeter")) >= 0 &&
+        source.fieldPosition(QStringLiteral("Qtypermetermin")) < 0)
+        return {QStringLiteral("Qtypermetermin")};
     return {};
 }
 
+// Fields of older versions that the upgrade renames or removes.
 QStringList ChangedByUpgrade(const QString &tableName)
 {
     if (tableName == CultivarSchema::CdataTable)
@@ -92,8 +93,8 @@ QStringList ChangedByUpgrade(const QString &tableName)
     return {};
 }
 
-// The stored table a Paradox table becomes: this program's fields, except the ones the
-// upgrade will add, plus the older fields the upgrade knows. For the previous version's
+// The stored table a Paradox table becomes: this program's fields, except the ones whose
+// values the upgrade derives, plus the older fields the upgrade knows. For the previous version's
 // table: its key and every field named as a field of the cultivar or size table.
 TTableDef DestinationDefinition(const QString &tableName, const ParadoxTable &source)
 {
@@ -114,9 +115,8 @@ TTableDef DestinationDefinition(const QString &tableName, const ParadoxTable &so
         }
         return def;
     }
-    for (const QString &name : AddedByUpgrade(tableName))
-        if (source.fieldPosition(name) < 0)
-            def.fields.removeAt(def.fieldPosition(name));
+    for (const QString &name : LeftToUpgrade(tableName, source))
+        def.fields.removeAt(def.fieldPosition(name));
     for (const QString &name : ChangedByUpgrade(tableName)) {
         const int position = source.fieldPosition(name);
         if (position >= 0)
@@ -334,7 +334,7 @@ void ParadoxFolderImport::Run()
                     const std::optional<QVariant> converted = Converted(value, def.fields.at(i), reason);
                     if (!converted)
                         break;
-                    writer.set(def.fields.at(i).name, *converted);
+                    writer.setAt(i, *converted);
                 }
                 if (reason.isEmpty()) {
                     writer.append();
@@ -355,13 +355,13 @@ void ParadoxFolderImport::Run()
         if (!ignored.isEmpty())
             line(QStringLiteral("%1: fields not taken over: %2")
                      .arg(tableName, ignored.join(QLatin1String(", "))));
-        for (const TTableDef &current : CultivarSchema::CultivarTables())
-            if (current.tableName == tableName)
-                for (const TFieldDef &field : current.fields)
-                    if (source.fieldPosition(field.name) < 0 &&
-                        !AddedByUpgrade(tableName).contains(field.name))
-                        line(
-                            QStringLiteral("%1: field %2 is missing, left empty").arg(tableName, field.name));
+        QStringList missing;
+        for (const TFieldDef &field : def.fields)
+            if (source.fieldPosition(field.name) < 0)
+                missing << field.name;
+        if (!missing.isEmpty() && tableName != OldTable)
+            line(QStringLiteral("%1: fields left empty: %2")
+                     .arg(tableName, missing.join(QLatin1String(", "))));
     }
     progress(85);
     if (!refused_.isEmpty())
