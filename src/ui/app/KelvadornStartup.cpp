@@ -4,6 +4,7 @@
 #include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
 #include "engine/database/TDatabase.h"
+#include "engine/session/TSession.h"
 #include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
@@ -33,8 +34,9 @@ void KelvadornStartup::CreateForms()
     // A grower coming from the earlier installation keeps its Paradox tables in the
     // database folder: they are taken over before the database is first opened.
     runGuarded([] {
-        paradox::ParadoxStartupOffer::Run(TDatabase::resolveFolder(QStringLiteral("KELVA")),
-                                          FileVersionStr());
+        const QString kelva = QStringLiteral("KELVA");
+        if (TSession::Session().isAlias(kelva))
+            paradox::ParadoxStartupOffer::Run(TDatabase::resolveFolder(kelva), FileVersionStr());
     });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
