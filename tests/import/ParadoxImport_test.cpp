@@ -94,6 +94,13 @@ TEST_F(ParadoxTest, TablesReadBackValueForValueInTheirCodePage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(QByteArray("T\xEAte-\xE0-T\xEAte")));
 
+    // A table of a DOS installation names its own code page, and is read in it.
+    ParadoxTable dos = cdata;
+    paradox::WriteParadoxTable(path("old/Dos.DB"), dos, 850);
+    const ParadoxTable dosBack = paradox::ReadParadoxTable(path("old/Dos.DB"));
+    EXPECT_EQ(dosBack.codePage, 850);
+    EXPECT_EQ(dosBack.records[0][0].toString(), QStringLiteral("Tête-à-Tête"));
+
     const ParadoxTable csizes = paradox::ReadParadoxTable(path("old/Csizes.DB"));
     EXPECT_EQ(csizes.records[0][7].toDate(), QDate(1955, 3, 4));
     EXPECT_EQ(csizes.records[1][7].toDate(), QDate(2031, 9, 1));
