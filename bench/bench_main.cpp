@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 
@@ -6,7 +6,9 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay out text with real fonts; the offscreen platform needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !kv::bench::registry().contains(args.first())) {
         std::fprintf(stderr, "usage: kelvadorn-bench SUBCOMMAND [OPTIONS]\nsubcommands:\n");

@@ -6,6 +6,7 @@ namespace kv {
 
 class TCSelectDlg;
 class TDMod;
+class TFormPreview;
 class TGMmainform;
 class TKDglobalDmod;
 class TKDInstAlgForm;
@@ -18,11 +19,12 @@ class TKDInstAlgForm;
 //      earlier installation found in the database folder),
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
-//   4. the cultivar selection dialog TCSelectDlg,
+//   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,
 //   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
 //   6. the general settings dialog TKDInstAlgForm,
 //   then the windows are wired to the data module and the dialogs the rules ask for by
-//   name ("NewCultivar", "SizeSelect") are registered with the Ui seam.
+//   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup") are registered with
+//   the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -37,6 +39,7 @@ public:
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
     TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
+    TFormPreview *previewForm() const { return previewForm_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
     TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
 
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
     std::unique_ptr<TCSelectDlg> cselectDlg_;
+    std::unique_ptr<TFormPreview> previewForm_;
     std::unique_ptr<TKDInstAlgForm> settingsDlg_;
 };
 
