@@ -50,13 +50,13 @@ QStringList Dump(const QString &folder)
     return out;
 }
 
-struct CliResult {
+struct ImportRun {
     int exitCode;
     QString out;
     QString err;
 };
 
-CliResult Cli(const QStringList &args)
+ImportRun Cli(const QStringList &args)
 {
     QProcess process;
     process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"),
@@ -265,13 +265,13 @@ TEST_F(ParadoxTest, SecondImportNeedsReplaceAndReplaceKeepsABackup)
     }
     const QStringList before = Dump(db);
 
-    const CliResult refused = Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), db});
+    const ImportRun refused = Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), db});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("--replace"))) << qPrintable(refused.err);
     EXPECT_EQ(Dump(db), before);
     EXPECT_FALSE(QDir(db + QStringLiteral("/backups")).exists());
 
-    const CliResult replaced =
+    const ImportRun replaced =
         Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), db, QStringLiteral("--replace")});
     EXPECT_EQ(replaced.exitCode, 0) << qPrintable(replaced.err);
     EXPECT_EQ(Scalar(db, QStringLiteral("SELECT Kleur FROM \"Cdata.DB\" WHERE Cultivar = 'Abba'")).toString(),
@@ -341,7 +341,7 @@ TEST_P(DamagedFolder, ChangesNothingAndNamesTheFile)
         break;
     }
 
-    const CliResult result =
+    const ImportRun result =
         Cli({QStringLiteral("--from"), old, QStringLiteral("--db"), db, QStringLiteral("--replace")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QString::fromLatin1(GetParam().fileNamed))) << qPrintable(result.err);
@@ -367,7 +367,7 @@ TEST_F(ParadoxTest, ARefusedRecordIsListedAndNothingIsWritten)
     sizes.records.append(sizes.records[0]); // the same size twice
     paradox::WriteParadoxTable(path("old/Csizes.DB"), sizes);
 
-    const CliResult result = Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), path("db")});
+    const ImportRun result = Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), path("db")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.contains(
         QStringLiteral("refused: Csizes.DB record 2 (Abba, Flevoland, 12/+): Minimum va")))
@@ -384,7 +384,7 @@ TEST_F(ParadoxTest, BadArgumentsGiveOneLineAndExitTwo)
     for (const QStringList &args :
          {QStringList{}, QStringList{QStringLiteral("--from"), path("old")},
           QStringList{QStringLiteral("--db"), path("db"), QStringLiteral("--what")}}) {
-        const CliResult result = Cli(args);
+        const ImportRun result = Cli(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << qPrintable(result.err);
     }

@@ -20,14 +20,16 @@ namespace kv {
 
 KelvadornStartup::KelvadornStartup() = default;
 
-KelvadornStartup::~KelvadornStartup()
+KelvadornStartup::~KelvadornStartup() = default;
+
+TCSelectDlg *KelvadornStartup::cultivarSelectDialog() const
 {
-    settingsDlg_.reset();
-    cselectDlg_.reset();
-    previewForm_.reset();
-    mainForm_.reset();
-    cultivarDmod_.reset();
-    globalDmod_.reset();
+    return cselectDlg_;
+}
+
+TKDInstAlgForm *KelvadornStartup::settingsDialog() const
+{
+    return settingsDlg_;
 }
 
 void KelvadornStartup::CreateForms()
@@ -43,7 +45,7 @@ void KelvadornStartup::CreateForms()
     });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
+    cselectDlg_ = new TCSelectDlg(mainForm_.get());
     previewForm_ = std::make_unique<TFormPreview>();
     TPreviewHost::SetInstance(previewForm_.get());
 
@@ -55,11 +57,11 @@ void KelvadornStartup::CreateForms()
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     // The cultivar data window follows here.
 
-    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
+    settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
     // The cultivar data settings dialog follows here.
 
-    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
-    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    mainForm_->SetCultivarSelectDialog(cselectDlg_);
+    mainForm_->SetSettingsDialog(settingsDlg_);
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
     RegisterPrintDialogs(Ui::instance(), mainForm_.get());
