@@ -62,6 +62,7 @@ TDModContext TDMod::GlobalContext()
     if (!global->DBaseAlias.isEmpty())
         context.DBaseAlias = global->DBaseAlias;
     context.DBaseUpdated = global->DBaseUpdated;
+    context.ProgressBox = global->ProgressBox.get();
     context.ReportDBaseOpenError = [global](const QString &message, const QString &databaseTitle) {
         global->ReportDBaseOpenError(message, databaseTitle);
     };
@@ -230,8 +231,12 @@ void TDMod::DataModuleCreate()
                        settings.ReadInteger(QStringLiteral("Kperiodunit"), 7));
         OldCdata.SetDatabaseName(context_.DBaseAlias);
         OpenCultivarDatabase();
-        if (context_.DBaseUpdated && context_.ImportPreviousCultivarData)
-            context_.ImportPreviousCultivarData();
+        if (context_.DBaseUpdated) {
+            if (context_.ImportPreviousCultivarData)
+                context_.ImportPreviousCultivarData();
+            else
+                ImportPreviousCultivarData();
+        }
     } catch (const EDatabaseError &error) {
         if (context_.ReportDBaseOpenError)
             context_.ReportDBaseOpenError(error.message(), QStringLiteral("Cultivargegevens"));

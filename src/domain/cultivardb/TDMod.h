@@ -10,6 +10,8 @@
 
 namespace kv {
 
+class TProgressBox;
+
 // What the cultivar data module needs from the global data module: the name of the
 // program's own database, whether the schema upgrade ran during this start, the report
 // of a database that cannot be opened, and the engine's network control folder.
@@ -21,8 +23,13 @@ struct TDModContext {
     // Points the session's network control folder at the folder of a database name;
     // without it the module does so itself.
     std::function<void(const QString &databaseName)> SetNetDirToAlias;
-    // The import of the previous version's cultivar data, run at creation after an upgrade.
+    // Replaces the module's own import of the previous version's cultivar data, run at
+    // creation after an upgrade (tests).
     std::function<void()> ImportPreviousCultivarData;
+    // The shared progress box of long operations; the module makes its own without it.
+    TProgressBox *ProgressBox = nullptr;
+    // The application title, named in the question before the import of older data.
+    QString ApplicationTitle = QStringLiteral("Kelvadorn");
 };
 
 // The schedule window's side of the module: its two period-unit labels, and the
@@ -106,6 +113,14 @@ public:
     void OpenCultivarTables();
     void CloseCultivarTables();
     QString CdataDatabaseName() const { return cdataDatabaseName_; }
+
+    // --- the previous version's cultivar data ---
+    // Offers once to take the records of the previous version's table (Kbroei14.DB) over
+    // into the cultivar and size tables, then deletes that table (after Yes or No). Silent:
+    // a missing table asks nothing, an error ends the import and keeps the old table.
+    void ImportPreviousCultivarData();
+    // What ended the last import early ("" when it ran to its end or was not offered).
+    QString PreviousImportError() const { return previousImportError_; }
 
     // --- filters on the cultivar list ---
     void SetHoofdgroepFilter(int hoofdgroep);
@@ -191,6 +206,7 @@ private:
     void SetNetDirToAlias(const QString &databaseName);
     void ApplyPeriodRule(TField *field, const int *unit);
     QList<TTable *> CultivarDatasets();
+    void ImportOldRecords(TProgressBox &progress);
 
     void tbCdataCalcFields(TDataSet *dataSet);
     void tbCsizesCalcFields(TDataSet *dataSet);
@@ -202,6 +218,7 @@ private:
 
     TDModContext context_;
     QString cdataDatabaseName_;
+    QString previousImportError_;
     int tussenTunit_ = 7;
     int kperiodunit_ = 7;
     QString tussenLabelText_;

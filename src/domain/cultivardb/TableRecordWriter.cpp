@@ -31,6 +31,11 @@ void TableRecordWriter::set(const QString &fieldName, const QVariant &value)
     const int position = definition_.fieldPosition(fieldName);
     if (position < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    setAt(position, value);
+}
+
+void TableRecordWriter::setAt(int position, const QVariant &value)
+{
     const TFieldDef &field = definition_.fields.at(position);
     QVariant stored;
     if (!value.isNull()) {

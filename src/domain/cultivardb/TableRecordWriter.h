@@ -24,6 +24,8 @@ public:
     // Sets a field of the next record (null by default). Throws EDatabaseError for an
     // unknown field or a text longer than the field.
     void set(const QString &fieldName, const QVariant &value);
+    // The same for the field at a position of the definition (no search by name).
+    void setAt(int position, const QVariant &value);
     // Writes the record and starts the next, empty one.
     void append();
 

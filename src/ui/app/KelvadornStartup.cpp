@@ -1,7 +1,11 @@
 #include "ui/app/KelvadornStartup.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
+#include "engine/database/TDatabase.h"
+#include "engine/session/TSession.h"
+#include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
 #include "ui/cultivardb/TCSelectDlg.h"
@@ -32,6 +36,13 @@ void KelvadornStartup::CreateForms()
 {
     mainForm_ = std::make_unique<TGMmainform>();
     CreateSettingsStore();
+    // A grower coming from the earlier installation keeps its Paradox tables in the
+    // database folder: they are taken over before the database is first opened.
+    runGuarded([] {
+        const QString kelva = QStringLiteral("KELVA");
+        if (TSession::Session().isAlias(kelva))
+            paradox::ParadoxStartupOffer::Run(TDatabase::resolveFolder(kelva), FileVersionStr());
+    });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
     cselectDlg_ = new TCSelectDlg(mainForm_.get());

@@ -16,7 +16,8 @@ class TKDInstAlgForm;
 // owned for the whole run:
 //   1. the schedule window TGMmainform (the main window; it reads settings and data only
 //      when shown),
-//   2. the settings store,
+//   2. the settings store (then, once, the offer to take over the Paradox tables of an
+//      earlier installation found in the database folder),
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
 //   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,

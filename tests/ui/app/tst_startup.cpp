@@ -1,7 +1,9 @@
+#include "../../import/OldInstallation.h"
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
+#include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
 #include "support/TestEnvironment.h"
@@ -170,6 +172,28 @@ private slots:
         }
         QCOMPARE(ui->progressBoxes.size(), 2);
         QCOMPARE(ui->progressBoxes.last()->showCount, 0);
+    }
+
+    void paradoxTablesOfAnEarlierInstallationAreTakenOverAtFirstStart()
+    {
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        ui->queueAnswer(ModalResult::Yes);
+
+        KelvadornStartup startup;
+        startup.CreateForms();
+
+        QCOMPARE(ui->messages.size(), 1);
+        QCOMPARE(ui->messages.first().text, paradox::ParadoxStartupOffer::Question);
+        TDMod *dmod = startup.cultivarDmod();
+        QVERIFY(dmod->tbCdata.Active());
+        QCOMPARE(dmod->tbCdata.RecordCount(), 4); // Cdata.DB's three and Kbroei14.DB's one
+        QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Tête-à-Tête")));
+        QCOMPARE(dmod->tbCdata.FieldByName(QStringLiteral("Remarks"))->AsString(), test::LongRemark);
+        QCOMPARE(dmod->tbCsizes.RecordCount(), 1);
+        // The database is current: the next start neither asks nor upgrades.
+        QVERIFY(!startup.globalDmod()->DBaseUpdated);
     }
 };
 
