@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 #include <cstdio>
 
@@ -6,7 +6,10 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Window measurements draw offscreen unless a display is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !kv::bench::registry().contains(args.first())) {
         std::fprintf(stderr, "usage: kelvadorn-bench SUBCOMMAND [OPTIONS]\nsubcommands:\n");

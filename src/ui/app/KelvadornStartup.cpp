@@ -4,7 +4,9 @@
 #include "domain/global/TKDglobalDmod.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
+#include "ui/cultivardb/TBroeiDataOptDlg.h"
 #include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/cultivardb/TCdataForm.h"
 #include "ui/cultivardb/TNewCultivarForm.h"
 #include "ui/cultivardb/TSizeSelDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
@@ -16,7 +18,9 @@ KelvadornStartup::KelvadornStartup() = default;
 
 KelvadornStartup::~KelvadornStartup()
 {
+    broeiDataOptDlg_.reset();
     settingsDlg_.reset();
+    cdataForm_.reset();
     cselectDlg_.reset();
     mainForm_.reset();
     cultivarDmod_.reset();
@@ -38,12 +42,15 @@ void KelvadornStartup::CreateForms()
     mainForm_->ConnectDataModule(*cultivarDmod_);
     cselectDlg_->ConnectDataModule(*cultivarDmod_);
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
-    // The cultivar data window follows here.
+    cdataForm_ = std::make_unique<TCdataForm>(*cultivarDmod_);
 
     settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
-    // The cultivar data settings dialog follows here.
+    broeiDataOptDlg_ = std::make_unique<TBroeiDataOptDlg>(*cultivarDmod_, mainForm_.get());
 
     mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
+    mainForm_->SetCdataForm(cdataForm_.get());
+    cdataForm_->SetGeneralSettingsDialog(settingsDlg_.get());
+    broeiDataOptDlg_->Register(Ui::instance());
     mainForm_->SetSettingsDialog(settingsDlg_.get());
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());

@@ -4,6 +4,8 @@
 
 namespace kv {
 
+class TBroeiDataOptDlg;
+class TCdataForm;
 class TCSelectDlg;
 class TDMod;
 class TGMmainform;
@@ -19,9 +21,12 @@ class TKDInstAlgForm;
 //      cultivar table is opened),
 //   4. the cultivar selection dialog TCSelectDlg,
 //   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
-//   6. the general settings dialog TKDInstAlgForm,
+//   6. the cultivar data window TCdataForm (hidden; registered with the data module at
+//      once, so the module's window-dependent rules hold from the start),
+//   7. the general settings dialog TKDInstAlgForm,
+//   8. the cultivar data settings dialog TBroeiDataOptDlg,
 //   then the windows are wired to the data module and the dialogs the rules ask for by
-//   name ("NewCultivar", "SizeSelect") are registered with the Ui seam.
+//   name ("NewCultivar", "SizeSelect", "BroeiDataOpt") are registered with the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -38,6 +43,8 @@ public:
     TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
     TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
+    TCdataForm *cdataForm() const { return cdataForm_.get(); }
+    TBroeiDataOptDlg *cultivarSettingsDialog() const { return broeiDataOptDlg_.get(); }
 
 private:
     // Destroyed in reverse order: the modules outlive the windows that use them.
@@ -46,6 +53,8 @@ private:
     std::unique_ptr<TGMmainform> mainForm_;
     std::unique_ptr<TCSelectDlg> cselectDlg_;
     std::unique_ptr<TKDInstAlgForm> settingsDlg_;
+    std::unique_ptr<TCdataForm> cdataForm_;
+    std::unique_ptr<TBroeiDataOptDlg> broeiDataOptDlg_;
 };
 
 } // namespace kv
