@@ -159,6 +159,8 @@ TCdataForm::TCdataForm(TDMod &dmod, QWidget *parent) : QWidget(parent, Qt::Windo
     cultivarBar->addStretch(1);
     leftLayout->addLayout(cultivarBar);
     leftLayout->addWidget(Splitter1, 1);
+    // The lists may narrow only as far as their button bars stay whole.
+    left->setMinimumWidth(DBNavigator1->sizeHint().width() + cultivarBar->spacing() + CopyButton->width());
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(4, 2, 4, 4);
@@ -171,8 +173,12 @@ TCdataForm::TCdataForm(TDMod &dmod, QWidget *parent) : QWidget(parent, Qt::Windo
     layout->addLayout(topBar);
     layout->addLayout(body, 1);
 
-    setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(DesignWidth, DesignHeight);
+    // With the pages at their fixed width the lists' button bars need more room than the
+    // narrowest size of the window's design leaves; the window never gets narrower than
+    // what shows every control whole.
+    const QSize needed = minimumSizeHint();
+    setMinimumSize(std::max(MinimumWidth, needed.width()), std::max(MinimumHeight, needed.height()));
+    resize(std::max(DesignWidth, minimumWidth()), std::max(DesignHeight, minimumHeight()));
     ConnectDataModule();
     runGuarded([this] { FormCreate(); });
     if (!CdataForm)
