@@ -294,6 +294,44 @@ private slots:
         QCOMPARE(toQDate(window->schedule().Kcal().CurrentDate()), QDate(2000, 9, 4)); // 77 days
     }
 
+    void tabGoesAlongTheColdThenTheGreenhouseDays()
+    {
+        showForm();
+        widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
+        widget<QTabWidget>(form, "MethodPageControl")->setCurrentIndex(1); // Waterbroei
+        QCoreApplication::processEvents();
+        auto *first = widget<TDBEdit>(form, "DnaG20_wDBEdit");
+        first->setFocus();
+        QStringList order{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("DnaG20_wDBEdit"), QStringLiteral("Dk_p1_wDBEdit"),
+                                     QStringLiteral("Dk_p2_wDBEdit"), QStringLiteral("Dk_p3_wDBEdit"),
+                                     QStringLiteral("Dk_p4_wDBEdit"), QStringLiteral("Kd_p1_wDBEdit"),
+                                     QStringLiteral("Kd_p2_wDBEdit"), QStringLiteral("Kd_p3_wDBEdit"),
+                                     QStringLiteral("Kd_p4_wDBEdit")}));
+    }
+
+    void refusedEditOfAStandardSizeShowsItsMessageAndKeepsTheRecord()
+    {
+        QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Apeldoorn")));
+        showForm();
+        widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto *cold = widget<TDBEdit>(form, "Dk_p1DBEdit");
+        cold->setFocus();
+        cold->selectAll();
+        QTest::keyClicks(cold, QStringLiteral("11"));
+        QTest::keyClick(cold, Qt::Key_Tab);
+        QCOMPARE(fixture->ui.messages.size(), 1);
+        QCOMPARE(fixture->ui.messages.first().text, LoadResString(QStringLiteral("Error KD 2")));
+        QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
+        QCOMPARE(dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p1"))->AsInteger(), 70);
+        QCOMPARE(field(dmod->tbCsizes, "Status"), QStringLiteral("DLV/LBO"));
+    }
+
     // --- the settings dialog ---
 
     void firstPermissionSwitchAsks()
@@ -381,6 +419,26 @@ private slots:
         QCOMPARE(store.ReadInteger(QStringLiteral("StdOogstType"), -1), 0);
         QCOMPARE(dmod->CdataDatabaseName(), QStringLiteral("KELVA"));
         QVERIFY(dmod->tbCdata.Active());
+    }
+
+    void okWithAnUnopenableLinkedDatabaseFallsBackToTheOwnOne()
+    {
+        TBroeiDataOptDlg *dialog = settingsDialog();
+        dialog->show();
+        // The link page is never shown; its controls still carry the stored settings.
+        dialog->UseKelvadornCdataCBox->setChecked(true);
+        dialog->KelvadornTypeRGroup->SetItemIndex(1); // KELVAPRO, not installed here
+        QVERIFY(dialog->KelvadornTypeRGroup->isEnabled());
+        QVERIFY(!dialog->KelvadornDBasePathEdit->isEnabled());
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(fixture->ui.messages.size(), 1);
+        QCOMPARE(fixture->ui.messages.first().text,
+                 QStringLiteral("Cultivar Database KELVAPRO kon niet geopened worden\r\n"
+                                "de standaard Zeldorp Cultivar database wordt nu weer geopend"));
+        QCOMPARE(SettingsStore().ReadBool(QStringLiteral("UseKelvadornCdata"), true), false);
+        QCOMPARE(dmod->CdataDatabaseName(), QStringLiteral("KELVA"));
+        QCOMPARE(dmod->tbCdata.RecordCount(), 7);
     }
 
     void permissionCheckedThenCancelStillPermits()
