@@ -45,7 +45,8 @@ void KelvadornStartup::CreateForms()
     cdataForm_ = std::make_unique<TCdataForm>(*cultivarDmod_);
 
     settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
-    broeiDataOptDlg_ = std::make_unique<TBroeiDataOptDlg>(*cultivarDmod_, mainForm_.get());
+    // Shown only from the cultivar data window, over it; destroyed before it.
+    broeiDataOptDlg_ = std::make_unique<TBroeiDataOptDlg>(*cultivarDmod_, cdataForm_.get());
 
     mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
     mainForm_->SetCdataForm(cdataForm_.get());

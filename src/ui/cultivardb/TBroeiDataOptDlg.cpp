@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -217,8 +218,11 @@ void TBroeiDataOptDlg::Register(Ui &ui)
 void TBroeiDataOptDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded([this] { LoadSettings(); });
+    if (event->spontaneous())
+        return;
+    if (QScreen *shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+    runGuarded([this] { LoadSettings(); });
 }
 
 void TBroeiDataOptDlg::LoadSettings()

@@ -7,6 +7,7 @@
 #include "ui/dbcontrols/TDBEdit.h"
 #include "ui/dbcontrols/TDBIndexComboBox.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,7 +134,9 @@ void TNewCultivarForm::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        TNewCultivarForm form(*dmod, guardedOwner);
+        // Over the window the grower works in (the cultivar data window), else the owner.
+        QWidget *over = QApplication::activeWindow() ? QApplication::activeWindow() : guardedOwner.data();
+        TNewCultivarForm form(*dmod, over);
         return form.exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel;
     });
 }

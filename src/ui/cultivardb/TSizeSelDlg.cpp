@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/dbcontrols/TDBGrid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -52,7 +53,9 @@ void TSizeSelDlg::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        TSizeSelDlg dialog(*dmod, guardedOwner);
+        // Over the window the grower works in (the cultivar data window), else the owner.
+        QWidget *over = QApplication::activeWindow() ? QApplication::activeWindow() : guardedOwner.data();
+        TSizeSelDlg dialog(*dmod, over);
         return dialog.exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel;
     });
 }
