@@ -6,7 +6,8 @@
 
 int main(int argc, char *argv[])
 {
-    // Window measurements draw offscreen unless a display is chosen.
+    // Windows and reports lay out text with real fonts; the offscreen platform needs no
+    // display unless one is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

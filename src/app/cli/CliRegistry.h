@@ -6,12 +6,17 @@
 
 namespace kv::cli {
 
+// Whether a subcommand lays out text with real fonts (reports): it then runs with Qt's
+// painting support on the offscreen platform, which needs no display.
+enum class NeedsFonts { No, Yes };
+
 // A subcommand of kelvadorn-cli: a one-line summary for "help" and a function of the
 // remaining arguments that returns the exit code. Each lives in its own source file
 // and registers itself with a static Registration.
 struct Subcommand {
     QString summary;
     std::function<int(const QStringList &)> run;
+    NeedsFonts fonts = NeedsFonts::No;
 };
 
 inline QMap<QString, Subcommand> &registry()
@@ -21,9 +26,10 @@ inline QMap<QString, Subcommand> &registry()
 }
 
 struct Registration {
-    Registration(const QString &name, const QString &summary, std::function<int(const QStringList &)> run)
+    Registration(const QString &name, const QString &summary, std::function<int(const QStringList &)> run,
+                 NeedsFonts fonts = NeedsFonts::No)
     {
-        registry().insert(name, Subcommand{summary, std::move(run)});
+        registry().insert(name, Subcommand{summary, std::move(run), fonts});
     }
 };
 

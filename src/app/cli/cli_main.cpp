@@ -1,7 +1,9 @@
 #include "app/cli/CliRegistry.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 int printHelp(FILE *out)
@@ -16,8 +18,18 @@ int printHelp(FILE *out)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const auto command = argc > 1 ? kv::cli::registry().constFind(QString::fromLocal8Bit(argv[1]))
+                                  : kv::cli::registry().constEnd();
+    std::unique_ptr<QCoreApplication> app;
+    if (command != kv::cli::registry().constEnd() && command->fonts == kv::cli::NeedsFonts::Yes) {
+        // Text laid out with real fonts needs Qt's painting side, never a display: the
+        // offscreen platform works on any machine, with or without X.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return printHelp(stderr);
     if (args.first() == QLatin1String("help") || args.first() == QLatin1String("--help"))

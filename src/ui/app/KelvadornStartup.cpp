@@ -10,6 +10,8 @@
 #include "ui/cultivardb/TNewCultivarForm.h"
 #include "ui/cultivardb/TSizeSelDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
+#include "ui/printing/ProgramPrinter.h"
+#include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
 namespace kv {
@@ -22,6 +24,7 @@ KelvadornStartup::~KelvadornStartup()
     settingsDlg_.reset();
     cdataForm_.reset();
     cselectDlg_.reset();
+    previewForm_.reset();
     mainForm_.reset();
     cultivarDmod_.reset();
     globalDmod_.reset();
@@ -34,7 +37,8 @@ void KelvadornStartup::CreateForms()
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
     cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
-    // The print preview window follows here.
+    previewForm_ = std::make_unique<TFormPreview>();
+    TPreviewHost::SetInstance(previewForm_.get());
 
     cultivarDmod_ = std::make_unique<TDMod>(TDMod::GlobalContext());
     // The windows bind to the module before it opens its tables, so they hear its first
@@ -55,6 +59,7 @@ void KelvadornStartup::CreateForms()
     mainForm_->SetSettingsDialog(settingsDlg_.get());
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
+    RegisterPrintDialogs(Ui::instance(), mainForm_.get());
 }
 
 } // namespace kv

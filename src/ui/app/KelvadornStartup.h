@@ -8,6 +8,7 @@ class TBroeiDataOptDlg;
 class TCdataForm;
 class TCSelectDlg;
 class TDMod;
+class TFormPreview;
 class TGMmainform;
 class TKDglobalDmod;
 class TKDInstAlgForm;
@@ -19,14 +20,15 @@ class TKDInstAlgForm;
 //   2. the settings store,
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
-//   4. the cultivar selection dialog TCSelectDlg,
+//   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,
 //   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
 //   6. the cultivar data window TCdataForm (hidden; registered with the data module at
 //      once, so the module's window-dependent rules hold from the start),
 //   7. the general settings dialog TKDInstAlgForm,
 //   8. the cultivar data settings dialog TBroeiDataOptDlg,
 //   then the windows are wired to the data module and the dialogs the rules ask for by
-//   name ("NewCultivar", "SizeSelect", "BroeiDataOpt") are registered with the Ui seam.
+//   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup", "BroeiDataOpt") are
+//   registered with the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -41,6 +43,7 @@ public:
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
     TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
+    TFormPreview *previewForm() const { return previewForm_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
     TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
     TCdataForm *cdataForm() const { return cdataForm_.get(); }
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
     std::unique_ptr<TCSelectDlg> cselectDlg_;
+    std::unique_ptr<TFormPreview> previewForm_;
     std::unique_ptr<TKDInstAlgForm> settingsDlg_;
     std::unique_ptr<TCdataForm> cdataForm_;
     std::unique_ptr<TBroeiDataOptDlg> broeiDataOptDlg_;

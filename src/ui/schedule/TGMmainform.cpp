@@ -1,6 +1,7 @@
 #include "ui/schedule/TGMmainform.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "platform/core/Clock.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
 #include "ui/barcalendar/TBarCalendar.h"
@@ -8,6 +9,9 @@
 #include "ui/dbcontrols/TDBMemo.h"
 #include "ui/dbcontrols/TDBText.h"
 #include "ui/global/TVersionInfoForm.h"
+#include "ui/printing/FormImagePrinter.h"
+#include "ui/printing/PrintIcons.h"
+#include "ui/printing/ProgramPrinter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -45,6 +50,7 @@ const QColor clAqua(0, 255, 255);
 const QColor clSilver(192, 192, 192);
 const QColor clLime(0, 255, 0);
 const QColor clBlack(0, 0, 0);
+const QColor clOlive(128, 128, 0);
 
 const QString sansFamily = QStringLiteral("Liberation Sans");
 
@@ -286,7 +292,7 @@ void TGMmainform::createSelectPanel()
     OptionsBtn->setFixedSize(30, 26);
     PrintButton =
         button(QStringLiteral("PrintButton"), QString(), QStringLiteral("Print window"), SelectPanel);
-    PrintButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    PrintButton->setIcon(PrinterIcon());
     PrintButton->setFixedSize(30, 26);
 
     SeizoenPanel = new QFrame(SelectPanel);
@@ -749,7 +755,59 @@ void TGMmainform::VersionButtonClick()
 
 void TGMmainform::PrintButtonClick()
 {
-    // The print-out of the window comes with the printing support.
+    if (Ui::instance().runDialog(PrintDialogName) != ModalResult::OK)
+        return;
+    const bool okVisible = !OkButton->isHidden();
+    const bool closeVisible = !Close_or_CancelButton->isHidden();
+    const QList<QWidget *> controls{CdataButton, PrintButton, CultivarSelBtn, OptionsBtn, MBackBtn,
+                                    DBackBtn,    MFwdBtn,     DFwdBtn,        CalSBar};
+    auto *printDate = SbarPanel->findChild<QLabel *>(QStringLiteral("SbarPanelCaption"));
+    if (!printDate) {
+        printDate = label(QStringLiteral("SbarPanelCaption"), QString(), SbarPanel);
+        printDate->setFont(pixelFont(23, true));
+        printDate->setAlignment(Qt::AlignCenter);
+    }
+    // Whatever happens while printing, the window is back as it was afterwards.
+    const auto restore = [&] {
+        VSlabel->hide();
+        for (QWidget *control : controls)
+            control->show();
+        printDate->clear();
+        printDate->hide();
+        Gcal->SetPeriodColor(clYellow);
+        Gcal->SetDateFontColor(clYellow);
+        OkButton->setVisible(okVisible);
+        Close_or_CancelButton->setVisible(closeVisible);
+    };
+    try {
+        for (QWidget *control : controls)
+            control->hide();
+        printDate->setGeometry(SbarPanel->rect());
+        printDate->setText(QLocale().toString(Clock::today(), QLocale::LongFormat));
+        printDate->show();
+        // Yellow does not show on paper.
+        Gcal->SetPeriodColor(clOlive);
+        Gcal->SetDateFontColor(clOlive);
+        VSlabel->setFont(pixelFont(18, true));
+        VSlabel->setAlignment(Qt::AlignCenter);
+        VSlabel->show();
+        OkButton->hide();
+        Close_or_CancelButton->hide();
+        LogoPanel->layout()->activate();
+        centralWidget()->layout()->activate();
+        // The name must show whole under the logo: a smaller letter where 18 pixels need
+        // more lines than the panel has room for.
+        const int room = LogoPanel->height() - VSlabel->y() - LogoPanel->layout()->contentsMargins().bottom();
+        for (int pixels = 17; pixels >= 10 && VSlabel->heightForWidth(VSlabel->width()) > room; --pixels)
+            VSlabel->setFont(pixelFont(pixels, true));
+        QPrinter &printer = ProgramPrinter();
+        printer.setFullPage(false);
+        PrintWidgetImage(centralWidget(), printer);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void TGMmainform::stepHarvestEnd(int months, int days)

@@ -1,0 +1,142 @@
+// kelvadorn-cli report cultivar-list: the cultivar list into a PDF file without a window
+// or a display; bad arguments, a missing database and an unwritable file.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // No display and no platform chosen: as on a server without X.
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("KELVADORN_MACHINE_CONFIG"),
+                           dir.filePath(QStringLiteral("machine")));
+        environment.insert(QStringLiteral("KELVADORN_USER_CONFIG"), dir.filePath(QStringLiteral("user")));
+        database = dir.filePath(QStringLiteral("db"));
+        const CliResult made =
+            run({QStringLiteral("sample-db"), QStringLiteral("--db"), database, QStringLiteral("--sample"),
+                 QStringLiteral(KELVADORN_TEST_DATA "/cultivarlist")});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+
+    CliResult run(const QStringList &args)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
+        process.waitForFinished(60000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    CliResult report(const QStringList &options)
+    {
+        return run(QStringList{QStringLiteral("report"), QStringLiteral("cultivar-list")} + options);
+    }
+
+    static QString pdfText(const QString &path)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The error lines of the program (the platform's own notes aside).
+    static QStringList errorLines(const QString &err)
+    {
+        QStringList lines;
+        for (const QString &line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("kelvadorn-cli")))
+                lines << line;
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+    QString database;
+};
+
+TEST_F(ReportCommandTest, WritesTheCultivarListWithoutADisplay)
+{
+    const QString pdf = dir.filePath(QStringLiteral("lijst.pdf"));
+    const CliResult r =
+        report({QStringLiteral("--db"), database, QStringLiteral("--out"), pdf,
+                QStringLiteral("--main-group"), QStringLiteral("1"), QStringLiteral("--cooling-unit"),
+                QStringLiteral("days"), QStringLiteral("--intermediate-unit"), QStringLiteral("weeks")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Cultivargegevenstabel"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Dk_1, Dk_2, Dk_3, Dk_4 =")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dagen koude bij inhaaldatum")));
+    EXPECT_TRUE(text.contains(QStringLiteral("WG20=Weken tussentemperatuur")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Apeldoorn")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Narcis Geel"))); // another main group
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("Totaal aantal cultivar records:\\s+3\\b")).match(text).hasMatch());
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagina 1")));
+}
+
+TEST_F(ReportCommandTest, BadArgumentsExitWithTwoAndOneLine)
+{
+    const QString pdf = dir.filePath(QStringLiteral("bad.pdf"));
+    const QList<QStringList> cases = {
+        {QStringLiteral("report")},
+        {QStringLiteral("report"), QStringLiteral("stock-list"), QStringLiteral("--db"), database,
+         QStringLiteral("--out"), pdf},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"), database},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--out"), pdf},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"), database,
+         QStringLiteral("--out"), pdf, QStringLiteral("--main-group"), QStringLiteral("tulpen")},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"), database,
+         QStringLiteral("--out"), pdf, QStringLiteral("--main-group"), QStringLiteral("11")},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"), database,
+         QStringLiteral("--out"), pdf, QStringLiteral("--cooling-unit"), QStringLiteral("months")},
+        {QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"), database,
+         QStringLiteral("--out"), pdf, QStringLiteral("--colour"), QStringLiteral("red")},
+    };
+    for (const QStringList &args : cases) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(errorLines(r.err).size(), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+TEST_F(ReportCommandTest, DatabaseOrFileThatCannotBeUsedExitsWithOne)
+{
+    const QString pdf = dir.filePath(QStringLiteral("lijst.pdf"));
+    CliResult r = report({QStringLiteral("--db"), dir.filePath(QStringLiteral("geen-database")),
+                          QStringLiteral("--out"), pdf});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("geen-database"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const QString unwritable = dir.filePath(QStringLiteral("geen/map/lijst.pdf"));
+    r = report({QStringLiteral("--db"), database, QStringLiteral("--out"), unwritable});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(errorLines(r.err).size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("lijst.pdf"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(unwritable));
+    // Nothing half-written is left beside it either.
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+}
+
+} // namespace
