@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
 #include "platform/ui/Ui.h"
+#include "report/forms/TKDcultivarListRepForm.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/cultivardb/TNewCultivarForm.h"
 #include "ui/dbcontrols/TDBComboBox.h"
@@ -16,6 +17,7 @@
 #include "ui/dbcontrols/TDBNavigator.h"
 #include "ui/dbcontrols/TDBText.h"
 #include "ui/global/TKDInstAlgForm.h"
+#include "ui/reports/TFormPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -843,8 +845,12 @@ void TCdataForm::ExportCultivarListToClipboard()
 
 void TCdataForm::PrintCultivarList()
 {
-    // The cultivar list report in the print preview; afterwards the first cultivar of
-    // the list is current.
+    if (auto *preview = dynamic_cast<TFormPreview *>(TPreviewHost::Instance()))
+        preview->SetHelpVisible(false);
+    // Shows the report in the preview window until that is closed.
+    TKDcultivarListRepForm::PrintCultivarList(dmod_);
+    if (dmod_.tbCdata.Active())
+        dmod_.tbCdata.First();
 }
 
 } // namespace kv

@@ -156,8 +156,8 @@ private:
     void FormCreate();
     void ConnectDataModule();
 
-    // The copy operations and the print-out of the module and the report; each is one
-    // call so the window's buttons stay wired while those operations grow.
+    // The copy operations of the module and the print-out of the cultivar list; each is
+    // one call so the window's buttons stay wired while those operations grow.
     void CopyCultivar();
     void CopySizeRecord();
     void CopySoilToWaterIce();

@@ -12,6 +12,7 @@
 #include "ui/dbcontrols/TDBIndexComboBox.h"
 #include "ui/dbcontrols/TDBNavigator.h"
 #include "ui/dbcontrols/TDBText.h"
+#include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QCheckBox>
@@ -330,6 +331,25 @@ private slots:
         QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
         QCOMPARE(dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p1"))->AsInteger(), 70);
         QCOMPARE(field(dmod->tbCsizes, "Status"), QStringLiteral("DLV/LBO"));
+    }
+
+    void printShowsTheCultivarListAndMakesTheFirstCultivarCurrent()
+    {
+        QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Ursa")));
+        showForm();
+        TFormPreview *preview = startup->previewForm();
+        bool shown = false;
+        bool helpHidden = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(preview->isVisible());
+            shown = true;
+            helpHidden = preview->findChild<QPushButton *>(QStringLiteral("HelpBtn"))->isHidden();
+            preview->close();
+        });
+        QTest::mouseClick(widget<QToolButton>(form, "PrintBtn"), Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(helpHidden);
+        QCOMPARE(currentCultivar(), QStringLiteral("Abba"));
     }
 
     // --- the settings dialog ---
