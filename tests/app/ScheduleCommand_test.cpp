@@ -1,4 +1,5 @@
 #include "../domain/schedule/ScheduleExamples.h"
+#include "support/Cli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,19 +13,8 @@ using kv::examples::ScheduleExample;
 
 namespace {
 
-struct CliResult {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using kv::test::CliResult;
+using kv::test::runCli;
 
 QJsonObject runSchedule(const QStringList &args)
 {

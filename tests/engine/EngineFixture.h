@@ -4,6 +4,7 @@
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,10 +65,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
-        folder = dir.filePath(QStringLiteral("db"));
+        ASSERT_TRUE(env.isValid());
+        folder = env.path(QStringLiteral("db"));
         QDir().mkpath(folder);
         database = std::make_unique<TDatabase>();
         database->setDatabaseName(folder);
@@ -112,7 +111,8 @@ protected:
         return values;
     }
 
-    QTemporaryDir dir;
+    TestEnvironment env;
+    QTemporaryDir &dir = env.root;
     QString folder;
     std::unique_ptr<TDatabase> database;
     std::vector<std::unique_ptr<TTable>> tables;

@@ -64,7 +64,9 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
 
     const int cooling[] = {98, 105, 112, 119};
     const int greenhouse[] = {28, 24, 21, 19};
-    const QDate gstageBase(QDate::currentDate().year(), 8, 22);
+    // The grower sees only day and month of the earliest G-stage; a fixed year keeps the
+    // database of one seed the same on every day it is generated.
+    const QDate gstageBase(2000, 8, 22);
     for (int n = 1; n <= cultivars; ++n) {
         const QString cultivar = QStringLiteral("Testcultivar %1").arg(n, 6, 10, QLatin1Char('0'));
         const QString source = QStringLiteral("Herkomst %1").arg(n % 7 + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/TRecordRules.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
 
@@ -59,6 +60,10 @@ struct TCultivarSettingsLink {
 //
 // The module registers itself as the program's instance (DMod()) while it lives.
 class TDMod {
+    // The record rules run inside the datasets' event handlers, so they are declared
+    // before the datasets: built first, destroyed after every handler that calls them.
+    TRecordRules recordRules_;
+
 public:
     // The table password registered with the engine session before any table opens: a
     // deployment setting, the machine-wide text value "TablePassword" (none when absent).

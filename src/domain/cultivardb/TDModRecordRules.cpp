@@ -5,16 +5,13 @@
 // event (stock flags after a size post, saving after a post, the schedule window's
 // re-application on a data change) must be kept when a rule joins them.
 #include "domain/cultivardb/TDMod.h"
-#include "domain/records/TRecordRules.h"
 #include "platform/settings/THMRegistry.h"
-
-#include <memory>
 
 namespace kv {
 
 void TDMod::BindRecordRules()
 {
-    auto rules = std::make_shared<TRecordRules>();
+    TRecordRules *rules = &recordRules_;
     rules->tbCdata = &tbCdata;
     rules->tbCsizes = &tbCsizes;
     rules->tbCstdOogst = &tbCstdOogst;
@@ -47,10 +44,6 @@ void TDMod::BindRecordRules()
     rules->RefreshCultivarCount = [this] { RefreshCultivarCount(); };
     // Stock flags after a size post: the module's own after-post handler does that.
     rules->Bind();
-
-    // The rules live as long as the dataset events that run them.
-    TDataSetNotifyEvent newRecord = tbCdata.OnNewRecord;
-    tbCdata.OnNewRecord = [rules, newRecord](TDataSet *dataSet) { newRecord(dataSet); };
 }
 
 } // namespace kv

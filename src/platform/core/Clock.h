@@ -11,7 +11,6 @@ class Clock {
 public:
     static QDateTime now() { return override_ ? *override_ : QDateTime::currentDateTime(); }
     static QDate today() { return now().date(); }
-    static qint64 msecsSinceStart() { return now().toMSecsSinceEpoch(); }
     static void setNow(const QDateTime &value) { override_ = value; }
     static void advanceMSecs(qint64 ms) { override_ = now().addMSecs(ms); }
     static void reset() { override_.reset(); }

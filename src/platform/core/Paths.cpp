@@ -19,6 +19,9 @@ QString userConfigDir()
     return QDir::homePath() + QStringLiteral("/.config/kelvadorn");
 }
 
-QString aliasFile() { return machineConfigDir() + QStringLiteral("/aliases.ini"); }
+QString aliasFile()
+{
+    return machineConfigDir() + QStringLiteral("/aliases.ini");
+}
 
 } // namespace kv::Paths

@@ -29,7 +29,10 @@ private:
 };
 } // namespace
 
-void Ui::registerDialog(const QString &name, DialogRunner runner) { dialogs_[name] = std::move(runner); }
+void Ui::registerDialog(const QString &name, DialogRunner runner)
+{
+    dialogs_[name] = std::move(runner);
+}
 
 ModalResult Ui::runDialog(const QString &name)
 {
@@ -43,7 +46,10 @@ Ui &Ui::instance()
     return installed ? *installed : headless;
 }
 
-void Ui::setInstance(Ui *ui) { installed = ui; }
+void Ui::setInstance(Ui *ui)
+{
+    installed = ui;
+}
 
 ModalResult HeadlessUi::messageDlg(const QString &text, MsgDlgType, MsgDlgButtons buttons)
 {
@@ -55,7 +61,10 @@ ModalResult HeadlessUi::messageDlg(const QString &text, MsgDlgType, MsgDlgButton
     return ModalResult::Cancel;
 }
 
-std::unique_ptr<ProgressView> HeadlessUi::createProgressView() { return std::make_unique<NullProgressView>(); }
+std::unique_ptr<ProgressView> HeadlessUi::createProgressView()
+{
+    return std::make_unique<NullProgressView>();
+}
 
 void runGuarded(const std::function<void()> &body)
 {
@@ -66,6 +75,9 @@ void runGuarded(const std::function<void()> &body)
         Ui::instance().showError(error.message());
     } catch (const std::exception &error) {
         Ui::instance().showError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        // Whatever was thrown, the user hears that the action failed and the window lives on.
+        Ui::instance().showError(UnknownErrorText);
     }
 }
 

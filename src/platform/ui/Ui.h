@@ -76,5 +76,7 @@ public:
 // Runs an event handler's body: a silent abort ends it quietly, any other error is
 // shown in the standard error box. Exceptions never cross the event loop.
 void runGuarded(const std::function<void()> &body);
+// Shown for an error that carries no text of its own.
+inline const QString UnknownErrorText = QStringLiteral("Er is een onbekende fout opgetreden.");
 
 } // namespace kv

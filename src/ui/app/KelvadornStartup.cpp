@@ -18,16 +18,21 @@ namespace kv {
 
 KelvadornStartup::KelvadornStartup() = default;
 
-KelvadornStartup::~KelvadornStartup()
+KelvadornStartup::~KelvadornStartup() = default;
+
+TCSelectDlg *KelvadornStartup::cultivarSelectDialog() const
 {
-    broeiDataOptDlg_.reset();
-    settingsDlg_.reset();
-    cdataForm_.reset();
-    cselectDlg_.reset();
-    previewForm_.reset();
-    mainForm_.reset();
-    cultivarDmod_.reset();
-    globalDmod_.reset();
+    return cselectDlg_;
+}
+
+TKDInstAlgForm *KelvadornStartup::settingsDialog() const
+{
+    return settingsDlg_;
+}
+
+TBroeiDataOptDlg *KelvadornStartup::cultivarSettingsDialog() const
+{
+    return broeiDataOptDlg_;
 }
 
 void KelvadornStartup::CreateForms()
@@ -36,7 +41,7 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
-    cselectDlg_ = std::make_unique<TCSelectDlg>(mainForm_.get());
+    cselectDlg_ = new TCSelectDlg(mainForm_.get());
     previewForm_ = std::make_unique<TFormPreview>();
     TPreviewHost::SetInstance(previewForm_.get());
 
@@ -48,15 +53,15 @@ void KelvadornStartup::CreateForms()
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     cdataForm_ = std::make_unique<TCdataForm>(*cultivarDmod_);
 
-    settingsDlg_ = std::make_unique<TKDInstAlgForm>(mainForm_.get());
-    // Shown only from the cultivar data window, over it; destroyed before it.
-    broeiDataOptDlg_ = std::make_unique<TBroeiDataOptDlg>(*cultivarDmod_, cdataForm_.get());
+    settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
+    // Shown only from the cultivar data window, over it; that window owns it.
+    broeiDataOptDlg_ = new TBroeiDataOptDlg(*cultivarDmod_, cdataForm_.get());
 
-    mainForm_->SetCultivarSelectDialog(cselectDlg_.get());
+    mainForm_->SetCultivarSelectDialog(cselectDlg_);
     mainForm_->SetCdataForm(cdataForm_.get());
-    cdataForm_->SetGeneralSettingsDialog(settingsDlg_.get());
+    cdataForm_->SetGeneralSettingsDialog(settingsDlg_);
     broeiDataOptDlg_->Register(Ui::instance());
-    mainForm_->SetSettingsDialog(settingsDlg_.get());
+    mainForm_->SetSettingsDialog(settingsDlg_);
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());
     RegisterPrintDialogs(Ui::instance(), mainForm_.get());

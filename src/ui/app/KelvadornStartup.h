@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 namespace kv {
@@ -42,23 +43,27 @@ public:
 
     TGMmainform *mainForm() const { return mainForm_.get(); }
     TKDglobalDmod *globalDmod() const { return globalDmod_.get(); }
-    TCSelectDlg *cultivarSelectDialog() const { return cselectDlg_.get(); }
+    TCSelectDlg *cultivarSelectDialog() const;
     TFormPreview *previewForm() const { return previewForm_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
-    TKDInstAlgForm *settingsDialog() const { return settingsDlg_.get(); }
+    TKDInstAlgForm *settingsDialog() const;
     TCdataForm *cdataForm() const { return cdataForm_.get(); }
-    TBroeiDataOptDlg *cultivarSettingsDialog() const { return broeiDataOptDlg_.get(); }
+    TBroeiDataOptDlg *cultivarSettingsDialog() const;
 
 private:
-    // Destroyed in reverse order: the modules outlive the windows that use them.
+    // Members are destroyed in reverse order: the main window goes first and takes its
+    // dialogs (its Qt children) along; the modules outlive every window that uses them.
     std::unique_ptr<TKDglobalDmod> globalDmod_;
     std::unique_ptr<TDMod> cultivarDmod_;
     std::unique_ptr<TGMmainform> mainForm_;
-    std::unique_ptr<TCSelectDlg> cselectDlg_;
+    // The preview is a window of its own, closed before the main window.
     std::unique_ptr<TFormPreview> previewForm_;
-    std::unique_ptr<TKDInstAlgForm> settingsDlg_;
+    // Owned by the main window; these only watch them.
+    QPointer<TCSelectDlg> cselectDlg_;
+    QPointer<TKDInstAlgForm> settingsDlg_;
+    // A window of its own, closed before the main window; it owns its settings dialog.
     std::unique_ptr<TCdataForm> cdataForm_;
-    std::unique_ptr<TBroeiDataOptDlg> broeiDataOptDlg_;
+    QPointer<TBroeiDataOptDlg> broeiDataOptDlg_;
 };
 
 } // namespace kv

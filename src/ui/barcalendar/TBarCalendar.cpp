@@ -1,6 +1,7 @@
 #include "ui/barcalendar/TBarCalendar.h"
 
-#include "ui/barcalendar/MonthWeekNumbers.h"
+#include "domain/calendar/MonthWeekNumbers.h"
+#include "platform/ui/Ui.h"
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
 #include "ui/barcalendar/TDayGrid.h"
@@ -99,7 +100,9 @@ TBarCalendar::TBarCalendar(QWidget *parent)
     monthGrid_->OnDrawCell = [this](QPainter &p, int column, const QRect &cell) {
         drawMonthCell(p, column, cell);
     };
-    monthGrid_->OnSelectCell = [this](int column) { selectMonthColumn(column); };
+    // The calendar's own mouse and key handlers run the date flows of its model, which
+    // read records: an error there is shown, never carried into the event loop.
+    monthGrid_->OnSelectCell = [this](int column) { runGuarded([&] { selectMonthColumn(column); }); };
 
     dayGrid_ = new TDayGrid(this);
     dayGrid_->setObjectName(QStringLiteral("DayGrid"));
@@ -110,8 +113,8 @@ TBarCalendar::TBarCalendar(QWidget *parent)
     dayGrid_->OnDrawCell = [this](QPainter &p, int column, const QRect &cell) {
         drawDayCell(p, column, cell);
     };
-    dayGrid_->OnSelectCell = [this](int column) { selectDayColumn(column); };
-    dayGrid_->OnKeyDown = [this](QKeyEvent *event) { dayGridKeyDown(event); };
+    dayGrid_->OnSelectCell = [this](int column) { runGuarded([&] { selectDayColumn(column); }); };
+    dayGrid_->OnKeyDown = [this](QKeyEvent *event) { runGuarded([&] { dayGridKeyDown(event); }); };
 
     scrollBar_ = new QScrollBar(Qt::Horizontal, this);
     scrollBar_->setObjectName(QStringLiteral("ScrollBar"));
@@ -120,28 +123,28 @@ TBarCalendar::TBarCalendar(QWidget *parent)
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (addScrollBar_)
-            ScrollByPercent(value);
+            runGuarded([&] { ScrollByPercent(value); });
     });
 
     connect(monthUpDown_, &TCalendarUpDown::back, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                stepMonths(-1);
+                runGuarded([this] { stepMonths(-1); });
                 emit MonthLeft(b, m, x, y);
             });
     connect(monthUpDown_, &TCalendarUpDown::forward, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                stepMonths(1);
+                runGuarded([this] { stepMonths(1); });
                 emit MonthRight(b, m, x, y);
             });
     for (TCalendarUpDown *upDown : {dayUpDown_, topDayUpDown_}) {
         connect(upDown, &TCalendarUpDown::back, this,
                 [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                    stepDays(-1);
+                    runGuarded([this] { stepDays(-1); });
                     emit DayLeft(b, m, x, y);
                 });
         connect(upDown, &TCalendarUpDown::forward, this,
                 [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-                    stepDays(1);
+                    runGuarded([this] { stepDays(1); });
                     emit DayRight(b, m, x, y);
                 });
     }

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -35,8 +36,6 @@
 #include <algorithm>
 
 namespace kv {
-
-TGMmainform *GMmainform = nullptr;
 
 namespace {
 
@@ -211,8 +210,6 @@ TGMmainform::TGMmainform(QWidget *parent) : QMainWindow(parent)
     // screen (where it starts maximised) may squeeze it.
     setMinimumSize(DesignWidth, DesignHeight);
     FormCreate();
-    if (!GMmainform)
-        GMmainform = this;
 }
 
 TGMmainform::~TGMmainform()
@@ -220,8 +217,6 @@ TGMmainform::~TGMmainform()
     if (DMod())
         DMod()->RegisterScheduleWindow({});
     schedule_.setRecord(nullptr);
-    if (GMmainform == this)
-        GMmainform = nullptr;
 }
 
 // ---------------------------------------------------------------- construction
@@ -490,8 +485,8 @@ void TGMmainform::configureCalendar(TBarCalendar *calendar, BarCalendarModel &mo
     calendar->SetUseCurrentDate(useCurrentDate);
     // The flows run inside the model's own date-change events; the window only shows
     // what they left behind.
-    connect(calendar, &TBarCalendar::OnDateChange, this, [this] { RenderSchedule(); });
-    connect(calendar, &TBarCalendar::OnLeftMonthChanged, this, [this] { RenderSchedule(); });
+    connect(calendar, &TBarCalendar::OnDateChange, this, [this] { renderGuarded(); });
+    connect(calendar, &TBarCalendar::OnLeftMonthChanged, this, [this] { renderGuarded(); });
 }
 
 void TGMmainform::createBottomPanel()
@@ -824,7 +819,12 @@ void TGMmainform::CalSBarScroll(int position)
 void TGMmainform::handle(const std::function<void()> &body)
 {
     runGuarded(body);
-    RenderSchedule();
+    renderGuarded();
+}
+
+void TGMmainform::renderGuarded()
+{
+    runGuarded([this] { RenderSchedule(); });
 }
 
 // ---------------------------------------------------------------- data module
@@ -870,6 +870,8 @@ void TGMmainform::RenderSchedule()
     if (rendering_)
         return;
     rendering_ = true;
+    // A render that fails must not leave the window believing it is still rendering.
+    const auto renderingDone = qScopeGuard([this] { rendering_ = false; });
     const ScheduleView &view = schedule_.view();
 
     Label4->setVisible(view.periodCaptionVisible);
@@ -900,7 +902,6 @@ void TGMmainform::RenderSchedule()
         calendar->UpdateDateText();
         calendar->update();
     }
-    rendering_ = false;
 }
 
 } // namespace kv

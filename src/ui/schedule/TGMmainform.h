@@ -179,6 +179,8 @@ private:
     void stepHarvestEnd(int months, int days);
     // Runs an event handler body guarded and renders the schedule afterwards.
     void handle(const std::function<void()> &body);
+    // Renders the schedule; an error in the render is shown like any event's error.
+    void renderGuarded();
 
     ScheduleCalculation schedule_;
     DatasetSizeRecord sizeRecord_;
@@ -187,8 +189,5 @@ private:
     QPointer<QWidget> cdataForm_;
     bool rendering_ = false;
 };
-
-// The one schedule window of the program (null before creation).
-extern TGMmainform *GMmainform;
 
 } // namespace kv

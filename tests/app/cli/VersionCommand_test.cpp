@@ -1,3 +1,5 @@
+#include "support/Cli.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -5,20 +7,8 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    QProcess cli;
-    cli.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-    if (!cli.waitForFinished(30000))
-        return {-1, {}, {}};
-    return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
-}
+using kv::test::CliResult;
+using kv::test::runCli;
 
 const QByteArray programVersion = "CompanyName: Hollmer Services\n"
                                   "FileDescription: Kelvadorn/Grovimant\n"

@@ -10,8 +10,10 @@
 #include "engine/schema/TTableCatalog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -192,6 +194,54 @@ TEST(SampleDbFiles, BadValuesNameFileLineAndField)
     sizesTable.SetTableName(CultivarSchema::SizesTable);
     sizesTable.Open();
     EXPECT_TRUE(sizesTable.IsEmpty());
+}
+
+namespace {
+
+// Every size record of a generated database, one text per record in key order.
+QStringList
+generatedSizeRecords(const QString &folder,
+                     const char *query = "SELECT * FROM \"Csizes.DB\" ORDER BY Cultivar, Source, Size")
+{
+    QStringList records;
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/kelvadorn.sqlite"));
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList values;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                values << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+            records << values.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return records;
+}
+
+} // namespace
+
+TEST(GeneratedDb, SameSeedGivesTheSameDatabaseOnAnyDay)
+{
+    CultivarDbEnv env;
+    const QString first = env.makeFolder(QStringLiteral("first"));
+    const QString second = env.makeFolder(QStringLiteral("second"));
+    GeneratedDatabase::Create(first, 12, 77);
+    GeneratedDatabase::Create(second, 12, 77);
+    const QStringList records = generatedSizeRecords(first);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records, generatedSizeRecords(second));
+    // Nothing in it comes from the day it was made: the earliest G-stage dates lie from
+    // 22 August to 8 September of one fixed year.
+    const QStringList range =
+        generatedSizeRecords(first, "SELECT MIN(Gstagemin), MAX(Gstagemin) FROM \"Csizes.DB\"");
+    ASSERT_EQ(range.size(), 1);
+    const QStringList bounds = range.first().split(QLatin1Char('|'));
+    EXPECT_GE(bounds.at(0).toDouble(), toDateTime(QDate(2000, 8, 22)));
+    EXPECT_LE(bounds.at(1).toDouble(), toDateTime(QDate(2000, 9, 8)));
 }
 
 TEST(GeneratedDb, HasTwoToFourForcingSizesPerCultivar)

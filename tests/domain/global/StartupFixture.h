@@ -6,7 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
-#include "platform/ui/ScriptedUi.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,31 +17,21 @@
 
 namespace kv::test {
 
-// A program folder, a database folder named by the alias "KELVA", both settings hives
-// and a scripted Ui, all in a temporary folder.
+// A program folder and a database folder named by the alias "KELVA" in a test
+// environment.
 class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(env.isValid());
         QDir().mkpath(appDir());
         QDir().mkpath(dbDir());
-        qputenv("KELVADORN_MACHINE_CONFIG", QFile::encodeName(root.filePath(QStringLiteral("machine"))));
-        qputenv("KELVADORN_USER_CONFIG", QFile::encodeName(root.filePath(QStringLiteral("user"))));
-        qputenv("KELVADORN_ASSUME_ADMIN", "1");
         writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(dbDir()));
-        CreateSettingsStore();
         InitializeKDglobal(appDir(), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
-        Ui::setInstance(&ui);
-    }
-    void TearDown() override
-    {
-        Ui::setInstance(nullptr);
-        qunsetenv("KELVADORN_ASSUME_ADMIN");
     }
 
-    QString appDir() const { return root.filePath(QStringLiteral("app")); }
-    QString dbDir() const { return root.filePath(QStringLiteral("db")); }
+    QString appDir() const { return env.path(QStringLiteral("app")); }
+    QString dbDir() const { return env.path(QStringLiteral("db")); }
     QString iniFile() const { return dbDir() + QStringLiteral("/KDDBase.ini"); }
     QString storedVersion() const
     {
@@ -49,15 +39,7 @@ protected:
                                               QStringLiteral("<none>"));
     }
 
-    void writeAliases(const QString &content) const
-    {
-        QDir().mkpath(root.filePath(QStringLiteral("machine")));
-        QFile file(root.filePath(QStringLiteral("machine/aliases.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content.toUtf8());
-        file.close();
-        TSession::Session().reloadConfig();
-    }
+    void writeAliases(const QString &content) const { env.writeAliases(content); }
 
     // Creates a global data module as start-up does; the error its creation raised, if any,
     // ends up in `error`.
@@ -78,8 +60,9 @@ protected:
         return module;
     }
 
-    QTemporaryDir root;
-    ScriptedUi ui;
+    TestEnvironment env;
+    ScriptedUi &ui = env.ui;
+    QTemporaryDir &root = env.root;
 };
 
 } // namespace kv::test

@@ -111,7 +111,7 @@ TEST_F(GlobalDmodTest, UpdateDBaseStaysWhenTheUserMayNotRemoveIt)
 {
     start().reset();
     SettingsStore().WriteInteger(QStringLiteral("UpdateDBase"), 1);
-    qputenv("KELVADORN_ASSUME_ADMIN", "0");
+    env.setVariable("KELVADORN_ASSUME_ADMIN", "0");
     auto module = start();
     EXPECT_TRUE(module->DBaseUpdated);
     EXPECT_TRUE(SettingsStore().ValueExists(QStringLiteral("UpdateDBase")));

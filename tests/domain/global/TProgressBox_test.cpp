@@ -1,5 +1,5 @@
 #include "domain/global/TProgressBox.h"
-#include "platform/ui/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 

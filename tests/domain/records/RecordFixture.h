@@ -5,7 +5,8 @@
 #include "domain/records/TRecordRules.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
-#include "platform/ui/ScriptedUi.h"
+#include "support/Errors.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -27,7 +28,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        Ui::setInstance(&ui);
         db.setDatabaseName(dir.path());
         db.open();
         TTableCatalog catalog(db);
@@ -71,7 +71,6 @@ protected:
             other.kill();
             other.waitForFinished();
         }
-        Ui::setInstance(nullptr);
     }
     void setUpTable(TTable &table, const char *name, const char *index)
     {
@@ -152,21 +151,10 @@ protected:
                    params)
             .toLongLong();
     }
-    QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const EAbort &) {
-            return QStringLiteral("<abort>");
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
-    }
-
+    TestEnvironment env;
+    ScriptedUi &ui = env.ui;
     QTemporaryDir dir;
     TDatabase db;
-    ScriptedUi ui;
     TTable tbCdata, tbCsizes, tbCstdOogst, tbSizes, tbAllCsizes, tbCstdOogstAll;
     TDataSource dsCdata, dsCsizes;
     TRecordRules rules;

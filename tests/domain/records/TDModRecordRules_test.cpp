@@ -1,4 +1,5 @@
 #include "../cultivardb/CultivarDbEnv.h"
+#include "support/Errors.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "domain/records/TRecordRules.h"
@@ -30,17 +31,6 @@ protected:
                                         {QString::fromUtf8(cultivar), QString::fromUtf8(source)}));
     }
     TField *cdata(const char *name) { return dmod.tbCdata.FieldByName(QString::fromLatin1(name)); }
-    QString errorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const EAbort &) {
-            return QStringLiteral("<abort>");
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
-    }
 
     CultivarDbEnv env;
     TDMod dmod;
@@ -64,6 +54,18 @@ TEST_F(TDModRecordRules, StandardCultivarIsGuardedUntilTheSettingAllowsIt)
     EXPECT_EQ(cdata("Status")->AsString(), QStringLiteral("Aangepast"));
     EXPECT_GT(applyMethods, before); // the module's own data-change handler still runs
     dmod.tbCdata.Post();
+}
+
+TEST_F(TDModRecordRules, RulesStayWhenAWindowReplacesAnEventHandler)
+{
+    // The rules once lived only in the new-record handler: replacing it freed them under
+    // every other handler.
+    dmod.tbCdata.OnNewRecord = [](TDataSet *) {};
+    goToCultivar("Abba", "Flevoland");
+    dmod.tbCdata.Edit();
+    EXPECT_EQ(errorOf([&] { cdata("Source")->SetAsString(QStringLiteral("Zeeland")); }),
+              LoadResString(QStringLiteral("Error KD 2")));
+    dmod.tbCdata.Cancel();
 }
 
 TEST_F(TDModRecordRules, NewCultivarWithBasisAllSizesGetsSizeAlle)

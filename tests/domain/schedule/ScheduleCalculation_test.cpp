@@ -5,7 +5,7 @@
 #include "domain/schedule/SizeRecordValues.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Ui.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,43 +23,21 @@ std::string iso(TDateTime date)
     return toQDate(date).toString(Qt::ISODate).toStdString();
 }
 
-// Records what the calculation asks of the windows: beeps and message boxes.
-class RecordingUi : public Ui {
-public:
-    ModalResult messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
-    {
-        boxes << text;
-        lastType = type;
-        lastButtons = buttons;
-        return ModalResult::OK;
-    }
-    void beep(int hz, int ms) override { beeps << QStringLiteral("%1/%2").arg(hz).arg(ms); }
-    std::unique_ptr<ProgressView> createProgressView() override { return nullptr; }
-    QStringList boxes, beeps;
-    MsgDlgType lastType = MsgDlgType::Information;
-    MsgDlgButtons lastButtons;
-};
-
 struct ScheduleFixture {
     ScheduleFixture()
     {
-        Clock::setNow(QDateTime(QDate(2000, 6, 1), QTime(9, 0)));
-        Ui::setInstance(&ui);
+        env.setNow(QDateTime(QDate(2000, 6, 1), QTime(9, 0)));
         schedule = std::make_unique<ScheduleCalculation>();
         schedule->setLocale(QLocale(QStringLiteral("nl_NL")));
         schedule->setRecord(&record);
-    }
-    ~ScheduleFixture()
-    {
-        Ui::setInstance(nullptr);
-        Clock::reset();
     }
     void show(const char *values, int method)
     {
         record = SizeRecordValues::parse(QString::fromUtf8(values));
         ScheduleScenario::Show(*schedule, 2000, method);
     }
-    RecordingUi ui;
+    kv::test::TestEnvironment env;
+    ScriptedUi &ui = env.ui;
     SizeRecordValues record;
     std::unique_ptr<ScheduleCalculation> schedule;
 };
@@ -109,7 +87,7 @@ TEST_P(ScheduleExampleTest, DerivesTheScheduleToTheDay)
     EXPECT_EQ(s.Ical().MarkFlags(), e.iMarks);
     EXPECT_EQ(s.view().harvestEndMarked, e.harvestEndMarked);
     EXPECT_EQ(s.view().harvestEndText == ScheduleCalculation::MissingText, e.harvestEndMarked);
-    const QStringList expectedBeeps(e.beeps, QStringLiteral("1800/100"));
+    const QList<QPair<int, int>> expectedBeeps(e.beeps, qMakePair(1800, 100));
     EXPECT_EQ(f.ui.beeps.mid(beepsBefore), expectedBeeps);
 }
 
@@ -270,12 +248,13 @@ TEST(ScheduleCalculation, RecalcForRecordReportsAFailureInAWarningBox)
     FailingRecord failing;
     f.schedule->setRecord(&failing);
     f.schedule->RecalcForRecord();
-    ASSERT_EQ(f.ui.boxes.size(), 1);
-    EXPECT_EQ(f.ui.boxes.first().toStdString(), "Error KDP 1\r\nFout bij veranderen Cultivar Apeldoorn, geen "
-                                                "G stadium gegevens\rMeld deze foutmelding "
-                                                "bij Hollmer Services SVP");
-    EXPECT_EQ(f.ui.lastType, MsgDlgType::Warning);
-    EXPECT_EQ(f.ui.lastButtons, MsgDlgButtons(MsgDlgBtn::OK));
+    ASSERT_EQ(f.ui.messages.size(), 1);
+    EXPECT_EQ(f.ui.messages.first().text.toStdString(),
+              "Error KDP 1\r\nFout bij veranderen Cultivar Apeldoorn, geen "
+              "G stadium gegevens\rMeld deze foutmelding "
+              "bij Hollmer Services SVP");
+    EXPECT_EQ(f.ui.messages.first().type, MsgDlgType::Warning);
+    EXPECT_EQ(f.ui.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
 }
 
 TEST(ScheduleCalculation, RecalcWaitsForTheActiveWindow)

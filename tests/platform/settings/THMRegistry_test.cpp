@@ -1,4 +1,5 @@
 #include "platform/settings/THMRegistry.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,10 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", QFile::encodeName(machineDir()));
-        qputenv("KELVADORN_USER_CONFIG", QFile::encodeName(userDir()));
-        qputenv("KELVADORN_ASSUME_ADMIN", "1");
-        CreateSettingsStore();
-    }
-    void TearDown() override { qunsetenv("KELVADORN_ASSUME_ADMIN"); }
+    void SetUp() override { ASSERT_TRUE(env.isValid()); }
 
-    QString machineDir() const { return dir.filePath(QStringLiteral("machine")); }
-    QString userDir() const { return dir.filePath(QStringLiteral("user")); }
+    QString machineDir() const { return env.machineFolder(); }
+    QString userDir() const { return env.userFolder(); }
     QString machineFile() const { return machineDir() + QStringLiteral("/settings.json"); }
     QString userFile() const { return userDir() + QStringLiteral("/settings.json"); }
 
@@ -55,7 +48,7 @@ protected:
                 QStringLiteral("4.0")};
     }
 
-    QTemporaryDir dir;
+    test::TestEnvironment env;
 };
 
 TEST_F(SettingsStoreTest, NewStoreStartsMachineWideUnderTheProgramsKey)
@@ -201,7 +194,7 @@ TEST_F(SettingsStoreTest, MachineWritesOfANonAdministratorAreSkippedSilently)
 {
     THMRegistry &store = SettingsStore();
     store.WriteInteger(QStringLiteral("UserSetsLoc"), 0);
-    qputenv("KELVADORN_ASSUME_ADMIN", "0");
+    env.setVariable("KELVADORN_ASSUME_ADMIN", "0");
     store.WriteInteger(QStringLiteral("UserSetsLoc"), 1);
     store.WriteString(QStringLiteral("New"), QStringLiteral("x"));
     EXPECT_FALSE(store.DeleteValue(QStringLiteral("UserSetsLoc")));

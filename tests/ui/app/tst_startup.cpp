@@ -2,18 +2,19 @@
 #include "domain/cultivardb/TDMod.h"
 #include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
-#include "engine/session/TSession.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
-#include "platform/ui/ScriptedUi.h"
+#include "support/TestEnvironment.h"
 #include "ui/app/KelvadornStartup.h"
+#include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/global/TKDInstAlgForm.h"
 #include "ui/global/TVersionInfoForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,46 +24,36 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root;
-    ScriptedUi ui;
+    std::unique_ptr<test::TestEnvironment> env;
+    ScriptedUi *ui = nullptr;
 
-    QString path(const QString &relative) const { return root->filePath(relative); }
-    void writeAliases(const QString &content)
-    {
-        QDir().mkpath(path(QStringLiteral("machine")));
-        QFile file(path(QStringLiteral("machine/aliases.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content.toUtf8());
-        file.close();
-        TSession::Session().reloadConfig();
-    }
+    QString path(const QString &relative) const { return env->path(relative); }
+    void writeAliases(const QString &content) { env->writeAliases(content); }
 
 private slots:
     void init()
     {
-        root = std::make_unique<QTemporaryDir>();
-        QVERIFY(root->isValid());
-        QDir().mkpath(path(QStringLiteral("db")));
-        qputenv("KELVADORN_MACHINE_CONFIG", QFile::encodeName(path(QStringLiteral("machine"))));
-        qputenv("KELVADORN_USER_CONFIG", QFile::encodeName(path(QStringLiteral("user"))));
-        qputenv("KELVADORN_ASSUME_ADMIN", "1");
+        env = std::make_unique<test::TestEnvironment>();
+        ui = &env->ui;
+        QVERIFY(env->isValid());
+        env->makeFolder(QStringLiteral("db"));
         writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(path(QStringLiteral("db"))));
         // A database folder holds the cultivar tables, which the cultivar data module opens.
         CultivarSchema::CreateCultivarDatabase(path(QStringLiteral("db")));
         InitializeKDglobal(path(QStringLiteral("app")), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn"));
         QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
-        CreateSettingsStore();
-        ui = ScriptedUi();
-        Ui::setInstance(&ui);
     }
-    void cleanup() { Ui::setInstance(nullptr); }
+    void cleanup()
+    {
+        ui = nullptr;
+        env.reset();
+    }
 
     void mainWindowShowsWithTheProgramsCaption()
     {
         KelvadornStartup startup;
         startup.CreateForms();
-        QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(GMmainform, startup.mainForm());
+        QVERIFY(ui->messages.isEmpty());
         QCOMPARE(KDglobalDmod, startup.globalDmod());
         QVERIFY(startup.globalDmod()->KDDatabase.connected());
         QCOMPARE(DMod(), startup.cultivarDmod());
@@ -107,6 +98,30 @@ private slots:
         QVERIFY(!startup.mainForm()->isVisible());
     }
 
+    void closingWithEveryDialogOpenEndsCleanly()
+    {
+        QPointer<QWidget> mainForm;
+        QPointer<QWidget> selectDialog;
+        QPointer<QWidget> settingsDialog;
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+            mainForm = startup.mainForm();
+            selectDialog = startup.cultivarSelectDialog();
+            settingsDialog = startup.settingsDialog();
+            mainForm->show();
+            selectDialog->show();
+            settingsDialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(settingsDialog));
+            QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
+        }
+        // Each window was freed exactly once, the dialogs with the window that owns them.
+        QVERIFY(mainForm.isNull());
+        QVERIFY(selectDialog.isNull());
+        QVERIFY(settingsDialog.isNull());
+        QVERIFY(ui->messages.isEmpty());
+    }
+
     void databaseErrorsAreShownAndStartUpGoesOn_data()
     {
         QTest::addColumn<QString>("aliases");
@@ -128,13 +143,13 @@ private slots:
         startup.CreateForms();
         // The global data module's error, then the cultivar data module's report of the
         // same database and the database error report.
-        QCOMPARE(ui.messages.size(), 3);
-        QCOMPARE(ui.messages.at(1).text, QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
-        QVERIFY2(ui.messages.at(2).text.startsWith(QStringLiteral("Error DB 1")),
-                 qPrintable(ui.messages.at(2).text));
-        QCOMPARE(ui.messages.first().type, MsgDlgType::Error);
-        QCOMPARE(ui.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
-        QVERIFY2(ui.messages.first().text.startsWith(errorStart), qPrintable(ui.messages.first().text));
+        QCOMPARE(ui->messages.size(), 3);
+        QCOMPARE(ui->messages.at(1).text, QStringLiteral("Cultivar Database KELVA kon niet geopened worden"));
+        QVERIFY2(ui->messages.at(2).text.startsWith(QStringLiteral("Error DB 1")),
+                 qPrintable(ui->messages.at(2).text));
+        QCOMPARE(ui->messages.first().type, MsgDlgType::Error);
+        QCOMPARE(ui->messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
+        QVERIFY2(ui->messages.first().text.startsWith(errorStart), qPrintable(ui->messages.first().text));
         QCOMPARE(SettingsStore().AppRootKey(), rhCurrentUser);
         QVERIFY(startup.globalDmod());
         startup.mainForm()->show();
@@ -147,14 +162,14 @@ private slots:
             KelvadornStartup startup;
             startup.CreateForms();
         }
-        QCOMPARE(ui.progressBoxes.size(), 1);
-        QCOMPARE(ui.progressBoxes.first()->showCount, 2);
+        QCOMPARE(ui->progressBoxes.size(), 1);
+        QCOMPARE(ui->progressBoxes.first()->showCount, 2);
         {
             KelvadornStartup startup;
             startup.CreateForms();
         }
-        QCOMPARE(ui.progressBoxes.size(), 2);
-        QCOMPARE(ui.progressBoxes.last()->showCount, 0);
+        QCOMPARE(ui->progressBoxes.size(), 2);
+        QCOMPARE(ui->progressBoxes.last()->showCount, 0);
     }
 };
 

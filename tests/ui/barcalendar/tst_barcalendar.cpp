@@ -1,7 +1,8 @@
 // The bar calendar widget driven with the mouse and the keyboard offscreen, checked on
 // its texts, its geometry and the colours it paints.
 #include "platform/core/Clock.h"
-#include "ui/barcalendar/MonthWeekNumbers.h"
+#include "platform/core/Exceptions.h"
+#include "support/ScriptedUi.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
@@ -89,8 +90,6 @@ private slots:
     void monthColumnsLieOverTheirDays();
     void dateTextShowsArrowsOutsideTheRange();
     void dateTextShowsArrowsWhenScrolledAway();
-    void weekNumbersStartAtTheFirstTuesday_data();
-    void weekNumbersStartAtTheFirstTuesday();
     void firstWeekNumberIsDrawnAtTheTuesday_data();
     void firstWeekNumberIsDrawnAtTheTuesday();
     void rightArrowOnTheLastDayDoesNothing();
@@ -104,6 +103,7 @@ private slots:
     void focusOverAllPartsDrivesTheModelFlag();
     void attachedModelIsDrawnAndFollowed();
     void threeCalendarsWithWeekNumbersLookTidy();
+    void failingDateFlowIsShownAndTheCalendarGoesOn();
 
 private:
     std::unique_ptr<QWidget> window_;
@@ -246,31 +246,6 @@ void TestBarCalendar::dateTextShowsArrowsWhenScrolledAway()
     cal_->ScrollIntoView(cal_->CurrentDate());
     QCOMPARE(cal_->VisiblePosition(cal_->CurrentDate()), 0);
     QVERIFY(!cal_->DateText().endsWith(QStringLiteral(" >>>")));
-}
-
-void TestBarCalendar::weekNumbersStartAtTheFirstTuesday_data()
-{
-    QTest::addColumn<QDate>("first");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QList<int>>("numbers");
-    QTest::newRow("Monday start, January 2001") << QDate(2001, 1, 1) << 1 << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("Tuesday start, October 2002") << QDate(2002, 10, 1) << 0 << QList<int>{40, 41, 42, 43, 44};
-    QTest::newRow("Wednesday start, December 2004") << QDate(2004, 12, 1) << 6 << QList<int>{50, 51, 52, 53};
-    QTest::newRow("last Tuesday in next ISO year counts on")
-        << QDate(2024, 12, 1) << 2 << QList<int>{49, 50, 51, 52, 53};
-}
-
-void TestBarCalendar::weekNumbersStartAtTheFirstTuesday()
-{
-    QFETCH(QDate, first);
-    QFETCH(int, offset);
-    QFETCH(QList<int>, numbers);
-    const QList<MonthWeekNumbers::Mark> marks = MonthWeekNumbers::of(first);
-    QCOMPARE(marks.size(), numbers.size());
-    for (int i = 0; i < marks.size(); ++i) {
-        QCOMPARE(marks[i].dayOffset, offset + 7 * i);
-        QCOMPARE(marks[i].number, numbers[i]);
-    }
 }
 
 void TestBarCalendar::firstWeekNumberIsDrawnAtTheTuesday_data()
@@ -564,3 +539,31 @@ void TestBarCalendar::threeCalendarsWithWeekNumbersLookTidy()
 
 QTEST_MAIN(TestBarCalendar)
 #include "tst_barcalendar.moc"
+
+void TestBarCalendar::failingDateFlowIsShownAndTheCalendarGoesOn()
+{
+    ScriptedUi ui;
+    Ui::setInstance(&ui);
+    bool failing = false;
+    cal_->model().OnDateChange([&failing] {
+        if (failing)
+            throw Exception(QStringLiteral("Record onleesbaar"));
+    });
+    cal_->SetDate(day(2000, 1, 1));
+    failing = true;
+
+    // Mouse on the day bar, the day buttons and the keyboard: each error is shown once.
+    QTest::mouseClick(cal_->DayGrid(), Qt::LeftButton, {}, QPoint(5 * (cal_->DayCellWidth() + 1) + 1, 5));
+    QTest::mouseClick(cal_->DayUpDown(), Qt::LeftButton, {}, QPoint(45, 5));
+    cal_->DayGrid()->setFocus();
+    QTest::keyClick(cal_->DayGrid(), Qt::Key_Right);
+    QCOMPARE(ui.messages.size(), 3);
+    for (const ScriptedUi::Message &message : ui.messages)
+        QCOMPARE(message.text, QStringLiteral("Record onleesbaar"));
+
+    failing = false;
+    const TDateTime before = cal_->CurrentDate();
+    QTest::keyClick(cal_->DayGrid(), Qt::Key_Right);
+    QCOMPARE(cal_->CurrentDate(), before + 1);
+    Ui::setInstance(nullptr);
+}

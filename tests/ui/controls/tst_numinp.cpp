@@ -1,5 +1,5 @@
 // The numeric input controls, driven through the keyboard and the clipboard offscreen.
-#include "platform/ui/Ui.h"
+#include "support/TestEnvironment.h"
 #include "ui/controls/TCustomNumInp.h"
 #include "ui/controls/TNumFld.h"
 #include "ui/controls/TNumInp.h"
@@ -22,40 +22,6 @@ Q_DECLARE_METATYPE(kv::TNumericType)
 
 namespace {
 
-struct RecordedMessage {
-    QString text;
-    MsgDlgType type;
-    MsgDlgButtons buttons;
-};
-
-// Records every message and beep instead of showing or sounding them.
-class FakeUi : public Ui {
-public:
-    ModalResult messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
-    {
-        messages.append({text, type, buttons});
-        return ModalResult::OK;
-    }
-    void beep(int, int) override { ++beeps; }
-    std::unique_ptr<ProgressView> createProgressView() override { return nullptr; }
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const RecordedMessage &message : messages)
-            result << message.text;
-        return result;
-    }
-    void clear()
-    {
-        messages.clear();
-        beeps = 0;
-    }
-
-    QList<RecordedMessage> messages;
-    int beeps = 0;
-};
-
 QLocale dutch()
 {
     return QLocale(QLocale::Dutch, QLocale::Netherlands);
@@ -67,7 +33,6 @@ class TestNumInp : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -103,20 +68,17 @@ private:
     void focusOn(QWidget *widget);
     void typeInto(TNumInp *target, const QString &keys);
 
-    FakeUi ui_;
+    std::unique_ptr<test::TestEnvironment> env_;
+    ScriptedUi *ui_ = nullptr;
     std::unique_ptr<QWidget> window_;
     QList<TNumInp *> fields_;
 };
 
-void TestNumInp::initTestCase()
-{
-    QLocale::setDefault(dutch());
-    Ui::setInstance(&ui_);
-}
-
 void TestNumInp::init()
 {
-    ui_.clear();
+    env_ = std::make_unique<test::TestEnvironment>();
+    env_->setLocale(dutch());
+    ui_ = &env_->ui;
     window_ = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(window_.get());
     fields_.clear();
@@ -135,6 +97,8 @@ void TestNumInp::cleanup()
 {
     window_.reset();
     fields_.clear();
+    ui_ = nullptr;
+    env_.reset();
 }
 
 // Moves the focus into the widget as the Tab key does, also when it has the focus already.
@@ -255,8 +219,8 @@ void TestNumInp::typedKeysAreFiltered()
         input->setValue(0); // text of value 0 in that format, e.g. "0,00"
     typeInto(input, keys);
     QCOMPARE(input->text(), expected);
-    QCOMPARE(ui_.beeps, beeps);
-    QVERIFY(ui_.messages.isEmpty());
+    QCOMPARE(ui_->beeps.size(), beeps);
+    QVERIFY(ui_->messages.isEmpty());
 }
 
 void TestNumInp::backspaceKeepsExponentSign()
@@ -267,12 +231,12 @@ void TestNumInp::backspaceKeepsExponentSign()
     input->setCursorPosition(2); // right after the E
     QTest::keyClick(input, Qt::Key_Backspace);
     QCOMPARE(input->text(), QStringLiteral("1E-5"));
-    QCOMPARE(ui_.beeps, 1);
+    QCOMPARE(ui_->beeps.size(), 1);
 
     input->setCursorPosition(3); // after the sign: it may go
     QTest::keyClick(input, Qt::Key_Backspace);
     QCOMPARE(input->text(), QStringLiteral("1E5"));
-    QCOMPARE(ui_.beeps, 1);
+    QCOMPARE(ui_->beeps.size(), 1);
 }
 
 void TestNumInp::backspaceInFormattedNumberKeepsCaret()
@@ -352,17 +316,17 @@ void TestNumInp::leavingTakesOverText()
     QTest::keyClick(input, Qt::Key_Tab);
 
     if (message.isEmpty()) {
-        QVERIFY(ui_.messages.isEmpty());
+        QVERIFY(ui_->messages.isEmpty());
         QTRY_VERIFY(field(1)->hasFocus());
     } else {
-        QCOMPARE(ui_.texts(), QStringList{message});
-        QCOMPARE(ui_.messages.first().type, MsgDlgType::Error);
-        QCOMPARE(ui_.messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
+        QCOMPARE(ui_->texts(), QStringList{message});
+        QCOMPARE(ui_->messages.first().type, MsgDlgType::Error);
+        QCOMPARE(ui_->messages.first().buttons, MsgDlgButtons(MsgDlgBtn::OK));
         QVERIFY(input->hasFocus());
         QCOMPARE(input->selectedText(), input->text());
     }
     QCOMPARE(input->text(), shown);
-    ui_.clear();
+    ui_->clear();
     QCOMPARE(static_cast<double>(input->value()), value);
 }
 
@@ -414,7 +378,7 @@ void TestNumInp::formatsPerType()
     input->setValidate(false);
     input->setValue(value);
     QCOMPARE(input->text(), expected);
-    QVERIFY(ui_.messages.isEmpty());
+    QVERIFY(ui_->messages.isEmpty());
 }
 
 void TestNumInp::currencyTextParsesSignAndDigitsOnly_data()
@@ -439,7 +403,7 @@ void TestNumInp::currencyTextParsesSignAndDigitsOnly()
     input->setRange(-1e6, 1e6);
     input->setText(typed); // as left by an editing session
     QCOMPARE(static_cast<double>(input->value()), value);
-    QVERIFY(ui_.messages.isEmpty());
+    QVERIFY(ui_->messages.isEmpty());
 }
 
 void TestNumInp::datatypeAppliesItsLimits()
@@ -477,7 +441,7 @@ void TestNumInp::datatypeAppliesItsLimits()
     input->setDatatype(TDataType::dtByte);
     QCOMPARE(input->max(), 255.0L);
     QCOMPARE(input->value(), 10.0L);
-    QVERIFY(ui_.messages.isEmpty());
+    QVERIFY(ui_->messages.isEmpty());
 }
 
 void TestNumInp::minMaxSettersKeepTheRangeOrdered()
@@ -501,7 +465,7 @@ void TestNumInp::minMaxSettersKeepTheRangeOrdered()
     QCOMPARE(input->min(), 0.0L);
     input->setMax(70000); // outside the type: the type's highest
     QCOMPARE(input->max(), 65535.0L);
-    QVERIFY(ui_.messages.isEmpty());
+    QVERIFY(ui_->messages.isEmpty());
 }
 
 void TestNumInp::setValueIsRangeChecked()
@@ -511,16 +475,16 @@ void TestNumInp::setValueIsRangeChecked()
     input->setValue(4.5);
     QCOMPARE(input->text(), QStringLiteral("4,5"));
     input->setValue(11);
-    QCOMPARE(ui_.texts(), QStringList{QStringLiteral("Value must be between 0 and 10")});
+    QCOMPARE(ui_->texts(), QStringList{QStringLiteral("Value must be between 0 and 10")});
     QCOMPARE(input->value(), 4.5L);
     QCOMPARE(input->text(), QStringLiteral("4,5"));
 
     // Without Validate the storage type still bounds the value.
-    ui_.clear();
+    ui_->clear();
     input->setDatatype(TDataType::dtByte);
     input->setValidate(false);
     input->setValue(300);
-    QCOMPARE(ui_.texts(), QStringList{QStringLiteral("Value must be between 0 and 255")});
+    QCOMPARE(ui_->texts(), QStringList{QStringLiteral("Value must be between 0 and 255")});
     input->setValue(200);
     QCOMPARE(input->value(), 200.0L);
 }
@@ -607,8 +571,8 @@ void TestNumInp::paste()
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
 
     QCOMPARE(input->text(), text);
-    QCOMPARE(ui_.beeps, beeps);
-    QCOMPARE(ui_.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(ui_->beeps.size(), beeps);
+    QCOMPARE(ui_->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(static_cast<double>(input->value()), value);
 }
 
@@ -631,7 +595,7 @@ void TestNumInp::contextMenuPasteIsChecked()
     pasteAction->trigger();
     menu->close();
     QCOMPARE(input->text(), QStringLiteral("3"));
-    QCOMPARE(ui_.beeps, 1);
+    QCOMPARE(ui_->beeps.size(), 1);
 }
 
 void TestNumInp::negativeValueShowsInNegativeColor()

@@ -1,6 +1,8 @@
-#include "../support/KelvadornFixture.h"
+#include "support/Errors.h"
+#include "support/KelvadornFixture.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
 #include "ui/controls/TRadioGroup.h"
@@ -112,13 +114,11 @@ private slots:
         QCOMPARE(widget<QLabel>(form, "CountPanel")->text(), QStringLiteral("Totaal 7 Cultivars"));
         QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Abba")));
         dmod->tbCdata.Edit();
-        QString error;
-        try {
-            dmod->tbCdata.FieldByName(QStringLiteral("Source"))->SetAsString(QStringLiteral("Elders"));
-        } catch (const EDatabaseError &raised) {
-            error = raised.message();
-        }
-        QCOMPARE(error, LoadResString(QStringLiteral("Error KD 2")));
+        QCOMPARE(
+            kv::test::errorOf([&] {
+                dmod->tbCdata.FieldByName(QStringLiteral("Source"))->SetAsString(QStringLiteral("Elders"));
+            }),
+            LoadResString(QStringLiteral("Error KD 2")));
         QCOMPARE(dmod->tbCdata.State(), TDataSetState::dsBrowse);
         QCOMPARE(field(dmod->tbCdata, "Source"), QStringLiteral("Flevoland"));
         // The schedule window's edit button shows the window.

@@ -1,4 +1,6 @@
-#include "../support/KelvadornFixture.h"
+#include "support/KelvadornFixture.h"
+
+#include "platform/core/Clock.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/cultivardb/TCSelectDlg.h"

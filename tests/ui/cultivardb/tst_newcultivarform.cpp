@@ -1,4 +1,4 @@
-#include "../support/KelvadornFixture.h"
+#include "support/KelvadornFixture.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/cultivardb/TNewCultivarForm.h"

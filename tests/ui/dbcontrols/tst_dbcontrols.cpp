@@ -1,7 +1,7 @@
 // The data-aware controls on a real temporary database: edits, texts, memos, combo
 // boxes, the navigator and the grid, typing and clicking as a grower does.
-#include "../support/FakeUi.h"
-#include "../support/TestDatabase.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
 
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TField.h"
@@ -73,7 +73,7 @@ private:
     void activate();
     TField *field(const char *name) { return table_->FieldByName(QString::fromLatin1(name)); }
 
-    std::unique_ptr<FakeUi> ui_;
+    ScriptedUi *ui_ = nullptr; // the test database's
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<TTable> sizes_;
     std::unique_ptr<TTable> table_;
@@ -85,8 +85,8 @@ private:
 
 void TestDBControls::init()
 {
-    ui_ = std::make_unique<FakeUi>();
     db_ = std::make_unique<TestDatabase>();
+    ui_ = &db_->env.ui;
     QVERIFY(db_->isValid());
 
     TTableDef sizes;
@@ -153,7 +153,7 @@ void TestDBControls::cleanup()
     table_.reset();
     sizes_.reset();
     db_.reset();
-    ui_.reset();
+    ui_ = nullptr;
 }
 
 void TestDBControls::activate()
@@ -247,7 +247,7 @@ void TestDBControls::editRefusesCharactersTheFieldDoesNotTake()
     edit->setFocus();
     edit->end(false);
     QTest::keyClicks(edit, QStringLiteral("x"));
-    QCOMPARE(ui_->beeps, 1);
+    QCOMPARE(ui_->beeps.size(), 1);
     QCOMPARE(edit->text(), QStringLiteral("120"));
     QCOMPARE(table_->State(), TDataSetState::dsBrowse);
     QTest::keyClicks(edit, QStringLiteral("5"));
@@ -471,7 +471,7 @@ void TestDBControls::clickingAGridRowMovesTheRecord()
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("-1"));
-    ui_->nextAnswer = ModalResult::OK;
+    ui_->queueAnswer(ModalResult::OK);
     const QRect first = grid->visualRect(grid->model()->index(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
     QVERIFY(ui_->texts().contains(GenError));

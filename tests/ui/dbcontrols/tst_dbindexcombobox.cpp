@@ -1,6 +1,6 @@
 // The index combo box on a real cultivar table: the field holds the item's position.
-#include "../support/FakeUi.h"
-#include "../support/TestDatabase.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
 
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TField.h"
@@ -52,7 +52,7 @@ private:
     void setValue(const QVariant &value);
     void activate();
 
-    std::unique_ptr<FakeUi> ui_;
+    ScriptedUi *ui_ = nullptr; // the test database's
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<TTable> table_;
     std::unique_ptr<TDataSource> source_;
@@ -63,8 +63,8 @@ private:
 
 void TestDBIndexComboBox::init()
 {
-    ui_ = std::make_unique<FakeUi>();
     db_ = std::make_unique<TestDatabase>();
+    ui_ = &db_->env.ui;
     QVERIFY(db_->isValid());
     TTableDef definition;
     definition.tableName = QStringLiteral("Cdata.DB");
@@ -97,7 +97,7 @@ void TestDBIndexComboBox::cleanup()
     source_.reset();
     table_.reset();
     db_.reset();
-    ui_.reset();
+    ui_ = nullptr;
 }
 
 void TestDBIndexComboBox::activate()
@@ -210,7 +210,7 @@ void TestDBIndexComboBox::typedLetterIsRefusedWithABeep()
     activate();
     // "G" would otherwise jump to "Gladiolen GL".
     QTest::keyClick(combo_, Qt::Key_G, Qt::NoModifier);
-    QCOMPARE(ui_->beeps, 1);
+    QCOMPARE(ui_->beeps.size(), 1);
     QCOMPARE(combo_->currentIndex(), 1);
     QCOMPARE(table_->State(), TDataSetState::dsBrowse);
     QVERIFY(ui_->messages.isEmpty());

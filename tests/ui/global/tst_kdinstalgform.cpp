@@ -1,4 +1,4 @@
-#include "../support/KelvadornFixture.h"
+#include "support/KelvadornFixture.h"
 
 #include "domain/global/CurrencySymbol.h"
 #include "ui/controls/TRadioGroup.h"
@@ -33,7 +33,6 @@ private slots:
     {
         startup.reset();
         fixture.reset();
-        qputenv("KELVADORN_ASSUME_ADMIN", "1");
     }
 
     void standardCurrencyMovesOnceIntoTheDatabaseFolder_data()
@@ -130,7 +129,7 @@ private slots:
     {
         QFETCH(QByteArray, admin);
         QFETCH(bool, enabled);
-        qputenv("KELVADORN_ASSUME_ADMIN", admin);
+        fixture->env.setVariable("KELVADORN_ASSUME_ADMIN", admin);
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
         QCOMPARE(form->UserSetsLocRGroup->isEnabled(), enabled);

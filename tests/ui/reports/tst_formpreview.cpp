@@ -4,10 +4,10 @@
 
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableDef.h"
-#include "platform/ui/ScriptedUi.h"
 #include "report/engine/TPageStore.h"
 #include "report/engine/TReportDBText.h"
 #include "report/forms/TKDrepForm.h"
+#include "support/ScriptedUi.h"
 #include "ui/printing/ProgramPrinter.h"
 #include "ui/reports/TFormPreview.h"
 #include "ui/reports/TPreviewControl.h"

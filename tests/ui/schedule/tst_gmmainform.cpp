@@ -1,4 +1,4 @@
-#include "../support/KelvadornFixture.h"
+#include "support/KelvadornFixture.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/barcalendar/TBarCalendar.h"
@@ -122,6 +122,33 @@ private slots:
         QCOMPARE(background(window->kd[1]), lime);
         QVERIFY(background(window->wk[0]) != lime);
         QVERIFY(window->EMemo->isHidden());
+    }
+
+    void failingRenderIsShownAndTheWindowRendersOn()
+    {
+        startOnExampleCultivar();
+        TDMod *dmod = startup->cultivarDmod();
+        bool failing = true;
+        dmod->tbCsizes.FieldByName(QStringLiteral("DnaG20_ice"))->OnGetText =
+            [&failing](TField *field, QString &text, bool) {
+                // Not one of the program's own errors: only the last guard catches it.
+                if (failing)
+                    throw 42;
+                text = field->AsString();
+            };
+        // The ice method shows DnaG20_ice: the render after the next click reads it and fails.
+        window->schedule().setMethodIndex(2);
+        window->schedule().ApplyMethod();
+        QTest::mouseClick(window->DFwdBtn, Qt::LeftButton);
+        QVERIFY(!fixture->ui.messages.isEmpty());
+        QCOMPARE(fixture->ui.messages.last().text, UnknownErrorText);
+
+        // The window renders again after the next event.
+        failing = false;
+        const QString shownBefore = window->EDatePanel->text();
+        QTest::mouseClick(window->DFwdBtn, Qt::LeftButton);
+        QCOMPARE(window->EDatePanel->text(), window->schedule().view().harvestEndText);
+        QVERIFY(window->EDatePanel->text() != shownBefore);
     }
 
     void iceTulipsShowOneColumn()

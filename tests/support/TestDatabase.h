@@ -1,11 +1,10 @@
 #pragma once
 
-// A real database in a temporary folder for window tests, with the settings hives
-// moved to temporary folders as well.
+// A real database in a test environment's folder for window tests.
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableDef.h"
+#include "support/TestEnvironment.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -14,14 +13,8 @@ namespace kv::test {
 
 class TestDatabase {
 public:
-    TestDatabase()
-    {
-        qputenv("KELVADORN_MACHINE_CONFIG", dir_.filePath(QStringLiteral("machine")).toLocal8Bit());
-        qputenv("KELVADORN_USER_CONFIG", dir_.filePath(QStringLiteral("user")).toLocal8Bit());
-    }
-
-    bool isValid() const { return dir_.isValid(); }
-    QString folder() const { return dir_.path(); }
+    bool isValid() const { return env.isValid(); }
+    QString folder() const { return env.root.path(); }
 
     // Creates the table and opens a dataset on it.
     std::unique_ptr<TTable> createTable(const TTableDef &definition, const QString &indexFields = QString())
@@ -46,8 +39,7 @@ public:
         return table;
     }
 
-private:
-    QTemporaryDir dir_;
+    TestEnvironment env;
 };
 
 } // namespace kv::test

@@ -1,4 +1,4 @@
-#include "ui/barcalendar/MonthWeekNumbers.h"
+#include "domain/calendar/MonthWeekNumbers.h"
 
 namespace kv {
 

@@ -53,7 +53,7 @@ private:
 
 // The Ui seam for tests: records every message, beep and progress box, and answers
 // messages from a queue the test fills in advance (without an answer queued: the first
-// button offered, in the order OK, Yes, No, Cancel).
+// button offered, in the order OK, Yes, No, Cancel). A TestEnvironment installs one.
 class ScriptedUi : public Ui {
 public:
     struct Message {
@@ -68,6 +68,10 @@ public:
     std::unique_ptr<ProgressView> createProgressView() override;
 
     void queueAnswer(ModalResult answer) { answers_ << answer; }
+    // The texts of the messages shown, in order.
+    QStringList texts() const;
+    // Forgets the messages and beeps recorded so far.
+    void clear();
 
     QList<Message> messages;
     QList<QPair<int, int>> beeps;

@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 
 namespace kv {
 
@@ -45,6 +45,20 @@ ModalResult ScriptedUi::messageDlg(const QString &text, MsgDlgType type, MsgDlgB
     if (buttons & MsgDlgBtn::No)
         return ModalResult::No;
     return ModalResult::Cancel;
+}
+
+QStringList ScriptedUi::texts() const
+{
+    QStringList result;
+    for (const Message &message : messages)
+        result << message.text;
+    return result;
+}
+
+void ScriptedUi::clear()
+{
+    messages.clear();
+    beeps.clear();
 }
 
 std::shared_ptr<void> ScriptedUi::busyCursor()

@@ -1,0 +1,20 @@
+#include "support/Cli.h"
+
+#include <QProcess>
+
+namespace kv::test {
+
+CliResult runCli(const QStringList &args, int timeoutMs)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
+    if (!cli.waitForFinished(timeoutMs)) {
+        cli.kill();
+        cli.waitForFinished();
+        return {-1, cli.readAllStandardOutput(), cli.readAllStandardError()};
+    }
+    const int exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    return {exitCode, cli.readAllStandardOutput(), cli.readAllStandardError()};
+}
+
+} // namespace kv::test
