@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStringList>
 #include <cstdio>
 
@@ -6,9 +6,11 @@
 
 int main(int argc, char *argv[])
 {
-    // Reports lay out text with real fonts; the offscreen platform needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Windows and reports lay out text with real fonts; the offscreen platform needs no
+    // display unless one is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !kv::bench::registry().contains(args.first())) {
         std::fprintf(stderr, "usage: kelvadorn-bench SUBCOMMAND [OPTIONS]\nsubcommands:\n");

@@ -86,6 +86,7 @@ TDMod::~TDMod()
     // Closing moves records; the windows hear nothing more of this module.
     scheduleWindow_ = {};
     cdataWindow_.reset();
+    settingsDialog_ = {};
     const QList<TTable *> tables = {&tbCstdOogstCopy, &tbCsizescopy,   &tbCdatacopy, &tbCstdOogst,
                                     &tbCsizes,        &tbCdata,        &tbAllCsizes, &tbSizes,
                                     &tbLocaties,      &tbCstdOogstAll, &OldCdata};

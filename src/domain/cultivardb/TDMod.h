@@ -48,6 +48,15 @@ struct TCdataWindowLink {
     std::function<bool()> IsVisible;
 };
 
+// The cultivar data settings dialog's side: the module reads two of its controls directly,
+// so what the grower left in them counts at once, also after Cancel.
+struct TCultivarSettingsLink {
+    // The check box "Sta verwijderen/aanpassen standaard cultivars toe".
+    std::function<bool()> PermitStandardEdit;
+    // The chosen item of the default harvest-expectation basis (0 or 1).
+    std::function<int()> DefaultStdOogstType;
+};
+
 // The cultivar data module: sole owner of the cultivar tables. Windows bind their controls
 // to its data sources and fields; every field rule, stock figure and record rule lives in
 // the events of its datasets, so it applies in every window.
@@ -185,6 +194,9 @@ public:
     void RegisterScheduleWindow(TScheduleWindowLink link);
     void RegisterCdataWindow(TCdataWindowLink link);
     void UnregisterCdataWindow() { cdataWindow_.reset(); }
+    void RegisterCultivarSettingsDialog(TCultivarSettingsLink link) { settingsDialog_ = std::move(link); }
+    void UnregisterCultivarSettingsDialog() { settingsDialog_ = {}; }
+    const TCultivarSettingsLink &CultivarSettingsDialog() const { return settingsDialog_; }
     bool CdataWindowExists() const { return cdataWindow_.has_value(); }
     bool CdataWindowVisible() const
     {
@@ -225,6 +237,7 @@ private:
     QString koudeLabelText_;
     TScheduleWindowLink scheduleWindow_;
     std::optional<TCdataWindowLink> cdataWindow_;
+    TCultivarSettingsLink settingsDialog_;
 };
 
 // The program's cultivar data module, or nullptr before it was created.

@@ -24,12 +24,18 @@ void TDMod::BindRecordRules()
     rules->dsCsizes = &dsCsizes;
     rules->dsSizesCopy = &dsSizesCopy;
 
-    // The cultivar data settings dialog stores its choices as they are shown.
-    rules->PermitStandardEdit = [] {
+    // The cultivar data settings dialog's controls decide once it exists; before that
+    // (and without windows) the stored settings do.
+    rules->PermitStandardEdit = [this] {
+        if (settingsDialog_.PermitStandardEdit)
+            return settingsDialog_.PermitStandardEdit();
         return SettingsStore().ReadBool(QStringLiteral("CanDelEditStdRecs"), false);
     };
-    rules->DefaultStdOogstType = []() -> std::optional<int> {
-        return SettingsStore().ReadInteger(QStringLiteral("StdOogstType"), 0) == 1 ? 1 : 0;
+    rules->DefaultStdOogstType = [this]() -> std::optional<int> {
+        const int stored = settingsDialog_.DefaultStdOogstType
+                               ? settingsDialog_.DefaultStdOogstType()
+                               : SettingsStore().ReadInteger(QStringLiteral("StdOogstType"), 0);
+        return stored == 1 ? 1 : 0;
     };
     rules->InternalUpdate = [this] { return InternalUpdate; };
     rules->CopyInProgress = [this] { return CopyInProgress; };

@@ -8,7 +8,9 @@
 #include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
+#include "ui/cultivardb/TBroeiDataOptDlg.h"
 #include "ui/cultivardb/TCSelectDlg.h"
+#include "ui/cultivardb/TCdataForm.h"
 #include "ui/cultivardb/TNewCultivarForm.h"
 #include "ui/cultivardb/TSizeSelDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
@@ -30,6 +32,11 @@ TCSelectDlg *KelvadornStartup::cultivarSelectDialog() const
 TKDInstAlgForm *KelvadornStartup::settingsDialog() const
 {
     return settingsDlg_;
+}
+
+TBroeiDataOptDlg *KelvadornStartup::cultivarSettingsDialog() const
+{
+    return broeiDataOptDlg_;
 }
 
 void KelvadornStartup::CreateForms()
@@ -55,12 +62,16 @@ void KelvadornStartup::CreateForms()
     mainForm_->ConnectDataModule(*cultivarDmod_);
     cselectDlg_->ConnectDataModule(*cultivarDmod_);
     runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
-    // The cultivar data window follows here.
+    cdataForm_ = std::make_unique<TCdataForm>(*cultivarDmod_);
 
     settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
-    // The cultivar data settings dialog follows here.
+    // Shown only from the cultivar data window, over it; that window owns it.
+    broeiDataOptDlg_ = new TBroeiDataOptDlg(*cultivarDmod_, cdataForm_.get());
 
     mainForm_->SetCultivarSelectDialog(cselectDlg_);
+    mainForm_->SetCdataForm(cdataForm_.get());
+    cdataForm_->SetGeneralSettingsDialog(settingsDlg_);
+    broeiDataOptDlg_->Register(Ui::instance());
     mainForm_->SetSettingsDialog(settingsDlg_);
     TNewCultivarForm::Register(Ui::instance(), mainForm_.get());
     TSizeSelDlg::Register(Ui::instance(), mainForm_.get());

@@ -5,6 +5,8 @@
 
 namespace kv {
 
+class TBroeiDataOptDlg;
+class TCdataForm;
 class TCSelectDlg;
 class TDMod;
 class TFormPreview;
@@ -22,10 +24,13 @@ class TKDInstAlgForm;
 //      cultivar table is opened),
 //   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,
 //   5. the cultivar data module TDMod (chooses and opens the cultivar tables),
-//   6. the general settings dialog TKDInstAlgForm,
+//   6. the cultivar data window TCdataForm (hidden; registered with the data module at
+//      once, so the module's window-dependent rules hold from the start),
+//   7. the general settings dialog TKDInstAlgForm,
+//   8. the cultivar data settings dialog TBroeiDataOptDlg,
 //   then the windows are wired to the data module and the dialogs the rules ask for by
-//   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup") are registered with
-//   the Ui seam.
+//   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup", "BroeiDataOpt") are
+//   registered with the Ui seam.
 // An error while a module is created is shown in the standard error box and start-up
 // goes on with the next one.
 class KelvadornStartup {
@@ -43,6 +48,8 @@ public:
     TFormPreview *previewForm() const { return previewForm_.get(); }
     TDMod *cultivarDmod() const { return cultivarDmod_.get(); }
     TKDInstAlgForm *settingsDialog() const;
+    TCdataForm *cdataForm() const { return cdataForm_.get(); }
+    TBroeiDataOptDlg *cultivarSettingsDialog() const;
 
 private:
     // Members are destroyed in reverse order: the main window goes first and takes its
@@ -55,6 +62,9 @@ private:
     // Owned by the main window; these only watch them.
     QPointer<TCSelectDlg> cselectDlg_;
     QPointer<TKDInstAlgForm> settingsDlg_;
+    // A window of its own, closed before the main window; it owns its settings dialog.
+    std::unique_ptr<TCdataForm> cdataForm_;
+    QPointer<TBroeiDataOptDlg> broeiDataOptDlg_;
 };
 
 } // namespace kv

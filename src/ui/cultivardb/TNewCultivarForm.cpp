@@ -8,6 +8,7 @@
 #include "ui/dbcontrols/TDBEdit.h"
 #include "ui/dbcontrols/TDBIndexComboBox.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +135,9 @@ void TNewCultivarForm::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        return ShowDialogModal<TNewCultivarForm>(guardedOwner, *dmod);
+        // Over the window the grower works in (the cultivar data window), else the owner.
+        QWidget *over = QApplication::activeWindow() ? QApplication::activeWindow() : guardedOwner.data();
+        return ShowDialogModal<TNewCultivarForm>(over, *dmod);
     });
 }
 

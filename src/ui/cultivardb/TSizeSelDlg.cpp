@@ -5,6 +5,7 @@
 #include "ui/controls/ShowDialogModal.h"
 #include "ui/dbcontrols/TDBGrid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -53,7 +54,9 @@ void TSizeSelDlg::Register(Ui &ui, QWidget *owner)
         TDMod *dmod = DMod();
         if (!dmod)
             return ModalResult::Cancel;
-        return ShowDialogModal<TSizeSelDlg>(guardedOwner, *dmod);
+        // Over the window the grower works in (the cultivar data window), else the owner.
+        QWidget *over = QApplication::activeWindow() ? QApplication::activeWindow() : guardedOwner.data();
+        return ShowDialogModal<TSizeSelDlg>(over, *dmod);
     });
 }
 
