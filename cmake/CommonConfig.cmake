@@ -10,9 +10,15 @@ if(WITH_WERROR)
   target_compile_options(kelvadorn_common INTERFACE -Werror)
 endif()
 if(WITH_ASAN)
-  target_compile_options(kelvadorn_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the program like an address error, so a test fails on it.
+  target_compile_options(kelvadorn_common INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(kelvadorn_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Where tests find the built programs; a build of the core tests alone points it at
+# another build's programs.
+set(KELVADORN_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/bin" CACHE PATH "Folder of the programs the tests run")
 
 # Every layer is one static library built from the sources of its folder tree.
 # Sources are globbed so that a new class only needs its .h/.cpp pair.
@@ -32,7 +38,7 @@ function(kelvadorn_add_gtest name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kelvadorn_common GTest::gtest GTest::gtest_main ${ARGN})
   target_compile_definitions(${name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                             KELVADORN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+                                             KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -45,7 +51,7 @@ function(kelvadorn_add_qttests dir)
     add_executable(${_name} ${_tst})
     target_link_libraries(${_name} PRIVATE kelvadorn_common Qt6::Test ${ARGN})
     target_compile_definitions(${_name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                                KELVADORN_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+                                                KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
   endforeach()

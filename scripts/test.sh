@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite.
+# Installs what is missing, builds, and runs every test suite; then builds the core
+# layers' suites (platform, engine, domain) with address and undefined-behaviour
+# sanitizers in a second folder and runs them there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 build=${KELVADORN_BUILD_DIR:-$root/build}
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600)
+
+# The sanitizer build compiles only the core suites; the programs they start come from
+# the first build.
+asan=${KELVADORN_ASAN_BUILD_DIR:-$root/build-asan}
+extra=()
+if command -v ccache >/dev/null; then
+  extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWITH_ASAN=ON -DWITH_WERROR=ON \
+  -DBUILD_BENCHMARKS=OFF -DKELVADORN_TEST_BIN_DIR="$build/bin" "${extra[@]}" >/dev/null
+cmake --build "$asan" -j"$(nproc)" --target platform_tests engine_tests domain_tests
+# Qt keeps some allocations until the process ends; leaks are not what this run looks for.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$asan"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 \
+  -R '^(platform_tests|engine_tests|domain_tests)$'

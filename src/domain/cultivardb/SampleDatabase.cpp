@@ -60,7 +60,6 @@ QString SampleDatabase::FindSampleFolder()
                    << binDir.filePath(QStringLiteral("../data/sample"))
                    << binDir.filePath(QStringLiteral("../share/kelvadorn/sample"));
     }
-    candidates << QStringLiteral(KELVADORN_SOURCE_DIR "/data/sample");
     for (const QString &candidate : candidates)
         if (QFileInfo::exists(QDir(candidate).filePath(QStringLiteral("Cdata.csv"))))
             return QDir::cleanPath(candidate);

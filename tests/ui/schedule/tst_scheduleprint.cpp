@@ -1,7 +1,7 @@
 // The schedule window's print button: an image of the window on one page, tidied for
 // paper, and the window exactly as before afterwards, also after a cancelled or failed print.
 #include "../../report/support/PdfFile.h"
-#include "../support/KelvadornFixture.h"
+#include "support/KelvadornFixture.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/barcalendar/TBarCalendar.h"
