@@ -195,7 +195,7 @@ TEST_F(ParadoxTest, SampleDatabaseWrittenOutAndImportedBackIsIdentical)
 {
     const QString sample = path("sample");
     QDir().mkpath(sample);
-    SampleDatabase::Create(sample, SampleDatabase::FindSampleFolder());
+    SampleDatabase::Create(sample, QStringLiteral(KELVADORN_SOURCE_DIR "/data/sample"));
 
     // Out to Paradox tables, with the field types the tables of the earlier program have.
     {

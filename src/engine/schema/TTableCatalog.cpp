@@ -319,8 +319,10 @@ void TTableCatalog::RebuildBatch::flush(const QString &tableName)
     for (const QString &name : names) {
         if (!it->tables.contains(name))
             continue;
+        // The definition is read while the table still counts as pending: its stored
+        // columns catch up only with the rewrite below.
+        const TTableDef now = TTableCatalog(database_).definition(it->tables.value(name).stored.tableName);
         const PendingRebuild pending = it->tables.take(name);
-        const TTableDef now = TTableCatalog(database_).definition(pending.stored.tableName);
         SqlTransaction transaction(db);
         dropRuleTriggers(db);
         rewriteRecords(db, now, pending.sources, pending.stored, true);
@@ -453,7 +455,11 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
             field.defaultValue = fields.value(5);
             definition.fields.append(field);
         }
-        checkColumnsPresent(definition);
+        // While a rebuild batch holds changes of this table, the definition runs ahead of
+        // the stored columns until the batch rewrites the table.
+        const auto batch = batches().constFind(db);
+        if (batch == batches().cend() || !batch->tables.contains(definition.tableName.toUpper()))
+            checkColumnsPresent(definition);
     } else {
         // A table made outside the program: its columns as SQLite knows them.
         definition.tableName =

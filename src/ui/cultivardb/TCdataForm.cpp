@@ -9,6 +9,7 @@
 #include "report/forms/TKDcultivarListRepForm.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/cultivardb/TNewCultivarForm.h"
+#include "ui/dbcontrols/GridExport.h"
 #include "ui/dbcontrols/TDBComboBox.h"
 #include "ui/dbcontrols/TDBEdit.h"
 #include "ui/dbcontrols/TDBGrid.h"
@@ -818,29 +819,28 @@ void TCdataForm::OptionsBtnClick()
 
 void TCdataForm::CopyCultivar()
 {
-    // Copies the current cultivar with its sizes under a new origin (the module's copy
-    // operations).
+    dmod_.CopyCultivar();
 }
 
 void TCdataForm::CopySizeRecord()
 {
-    // Copies the current size record under another size (the module's copy operations).
+    dmod_.CopySizeRecord();
 }
 
 void TCdataForm::CopySoilToWaterIce()
 {
-    // Copies the soil forcing data of the current size to water and ice.
+    dmod_.CopySoilToWaterIce();
 }
 
 void TCdataForm::CopySoilToWaterIceAll()
 {
-    // The same for every size of every cultivar of the filtered list.
+    dmod_.CopySoilToWaterIceAll();
 }
 
 void TCdataForm::ExportCultivarListToClipboard()
 {
-    // The cultivar list, all columns with their titles, goes to the clipboard through the
-    // grid export.
+    // Always the cultivar list, whichever list the menu was opened on.
+    CopyDBGridToClipboard(DBGrid1);
 }
 
 void TCdataForm::PrintCultivarList()

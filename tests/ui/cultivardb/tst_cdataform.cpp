@@ -18,6 +18,7 @@
 #include "ui/schedule/TGMmainform.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +240,31 @@ private slots:
         QCOMPARE(fixture->ui.messages.size(), 1);
     }
 
+    void pressOnSoilCopyCopiesTheCurrentSizesSoilData()
+    {
+        QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Abba")));
+        showForm();
+        widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
+        const QString soil = field(dmod->tbCsizes, "Dk_p1");
+        QVERIFY(!soil.isEmpty());
+        QTest::mousePress(widget<QPushButton>(form, "KopieerGrondnaarwaterBtn"), Qt::LeftButton);
+        QVERIFY(fixture->ui.messages.isEmpty());
+        QCOMPARE(field(dmod->tbCsizes, "Dk_p1_w"), soil);
+    }
+
+    void ctrlCOnTheSizeListExportsTheCultivarList()
+    {
+        showForm();
+        QGuiApplication::clipboard()->clear();
+        auto *sizes = widget<TDBGrid>(form, "BroeidataSizesDBGrid");
+        sizes->setFocus();
+        QTest::keyClick(sizes, Qt::Key_C, Qt::ControlModifier);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Cultivar\t")), qPrintable(text.left(80)));
+        QVERIFY(text.contains(QStringLiteral("Abba\t")));
+        QVERIFY(form->isEnabled());
+    }
+
     void closingWithAFailingPendingEditKeepsTheWindowOpen()
     {
         showForm();
@@ -275,24 +301,28 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QCOMPARE(toQDate(window->schedule().Kcal().CurrentDate()), QDate(2000, 9, 11)); // 70 days
-        settingsDialog()->CanDelEditStdRecsCBox->setChecked(true);                      // a standard size
+        // The season's first schedule houses in period 2 (17/12-24/1), 84 days of cold.
+        const QDate housing = toQDate(window->schedule().Ical().CurrentDate());
+        const QDate coolingStart = toQDate(window->schedule().Kcal().CurrentDate());
+        QCOMPARE(coolingStart.daysTo(housing), 84);
+        settingsDialog()->CanDelEditStdRecsCBox->setChecked(true); // a standard size
         QTest::mouseClick(window->CdataButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowActive(form));
         widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
-        auto *cold = widget<TDBEdit>(form, "Dk_p1DBEdit");
-        QCOMPARE(cold->text(), QStringLiteral("10"));
+        auto *cold = widget<TDBEdit>(form, "Dk_p2DBEdit");
+        QCOMPARE(cold->text(), QStringLiteral("12"));
         cold->setFocus();
         cold->selectAll();
-        QTest::keyClicks(cold, QStringLiteral("11"));
-        QTest::keyClick(cold, Qt::Key_Tab); // to Dk_p2: the value goes into the field
-        QCOMPARE(window->wk[0]->text(), QStringLiteral("11"));
+        QTest::keyClicks(cold, QStringLiteral("13"));
+        QTest::keyClick(cold, Qt::Key_Tab); // to Dk_p3: the value goes into the field
+        QCOMPARE(window->wk[1]->text(), QStringLiteral("13"));
         widget<TDBNavigator>(form, "DBNavigator2")->BtnClick(TDBNavigator::Button::Post);
         QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
         QCOMPARE(field(dmod->tbCsizes, "Status"), QStringLiteral("Aangepast"));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QCOMPARE(toQDate(window->schedule().Kcal().CurrentDate()), QDate(2000, 9, 4)); // 77 days
+        QCOMPARE(toQDate(window->schedule().Ical().CurrentDate()), housing);
+        QCOMPARE(toQDate(window->schedule().Kcal().CurrentDate()), coolingStart.addDays(-7)); // 91 days
     }
 
     void tabGoesAlongTheColdThenTheGreenhouseDays()

@@ -4,9 +4,11 @@
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/barcalendar/TDayGrid.h"
 #include "ui/controls/TUpDown.h"
+#include "ui/cultivardb/TBroeiDataOptDlg.h"
 #include "ui/dbcontrols/TDBText.h"
 #include "ui/schedule/TGMmainform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -353,6 +355,10 @@ private slots:
         QCOMPARE(dates(), chosen);
 
         // A change of the record's data is picked up: the schedule follows the new data.
+        // The example is a standard record: the grower permits editing those first.
+        startup->cultivarSettingsDialog()
+            ->findChild<QCheckBox *>(QStringLiteral("CanDelEditStdRecsCBox"))
+            ->setChecked(true);
         TDMod *dmod = startup->cultivarDmod();
         dmod->tbCsizes.Edit();
         dmod->tbCsizes.FieldByName(QStringLiteral("DnaG20"))->SetAsInteger(28);

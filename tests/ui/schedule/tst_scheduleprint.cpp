@@ -118,7 +118,7 @@ private slots:
         // On paper the G-stage period is olive, not yellow.
         const QString png = fixture->path(QStringLiteral("schema"));
         QVERIFY(kv::test::runTool(QStringLiteral("pdftoppm"),
-                                  {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                  {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
                                    QStringLiteral("-singlefile"), pdf, png})
                     .isEmpty());
         const QImage page(png + QStringLiteral(".png"));
