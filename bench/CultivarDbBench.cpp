@@ -3,6 +3,7 @@
 // opening, the main-group and stock-only filters with their count, and walking the
 // cultivar list with the sizes of each cultivar.
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/TDMod.h"
@@ -23,17 +24,7 @@ int run(const QStringList &args)
 {
     const int cultivars = args.isEmpty() ? 10000 : args.first().toInt();
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("db"));
-    QDir().mkpath(folder);
-    QDir().mkpath(dir.filePath(QStringLiteral("machine")));
-    qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-    qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
-    {
-        QSettings aliases(dir.filePath(QStringLiteral("machine/aliases.ini")), QSettings::IniFormat);
-        aliases.setValue(QStringLiteral("KELVA/PATH"), folder);
-    }
-    TSession::Session().reloadConfig();
-    CreateSettingsStore();
+    const QString folder = PrepareKelvaFolder(dir);
 
     QElapsedTimer timer;
     timer.start();

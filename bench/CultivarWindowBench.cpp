@@ -4,6 +4,7 @@
 // type-ahead search for a cultivar near the end of the list. Beside each figure the same
 // work done with plain SQLite queries (the floor).
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/TDMod.h"
@@ -113,17 +114,7 @@ int run(const QStringList &args)
 {
     const int cultivars = args.isEmpty() ? 50000 : args.first().toInt();
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("db"));
-    QDir().mkpath(folder);
-    QDir().mkpath(dir.filePath(QStringLiteral("machine")));
-    qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-    qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
-    {
-        QSettings aliases(dir.filePath(QStringLiteral("machine/aliases.ini")), QSettings::IniFormat);
-        aliases.setValue(QStringLiteral("KELVA/PATH"), folder);
-    }
-    TSession::Session().reloadConfig();
-    CreateSettingsStore();
+    const QString folder = PrepareKelvaFolder(dir);
 
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
+#include "report/forms/ProductLogo.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/controls/TUpDown.h"
 #include "ui/dbcontrols/TDBMemo.h"
@@ -136,38 +137,6 @@ void keepSpaceWhenHidden(QWidget *widget)
     widget->setSizePolicy(policy);
 }
 
-// The product logo: a tulip on a light field, drawn once at 80 x 80.
-QPixmap productLogo()
-{
-    QPixmap pixmap(80, 80);
-    pixmap.fill(QColor(235, 245, 235));
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 120, 40), 4));
-    painter.drawLine(QPointF(40, 44), QPointF(40, 74));
-    painter.setBrush(QColor(60, 150, 60));
-    painter.setPen(Qt::NoPen);
-    QPainterPath leaf;
-    leaf.moveTo(40, 72);
-    leaf.cubicTo(22, 66, 16, 52, 20, 44);
-    leaf.cubicTo(30, 52, 36, 60, 40, 72);
-    painter.drawPath(leaf);
-    QPainterPath cup;
-    cup.moveTo(24, 18);
-    cup.lineTo(32, 26);
-    cup.lineTo(40, 12);
-    cup.lineTo(48, 26);
-    cup.lineTo(56, 18);
-    cup.cubicTo(58, 36, 52, 46, 40, 46);
-    cup.cubicTo(28, 46, 22, 36, 24, 18);
-    painter.setBrush(QColor(210, 30, 50));
-    painter.drawPath(cup);
-    painter.setPen(QPen(QColor(120, 20, 30), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(cup);
-    return pixmap;
-}
-
 } // namespace
 
 TGMmainform::TGMmainform(QWidget *parent) : QMainWindow(parent)
@@ -230,7 +199,7 @@ void TGMmainform::createLogoPanel()
     Image1 = label(QStringLiteral("Image1"), QString(), LogoPanel);
     Image1->setFixedSize(80, 80);
     Image1->setScaledContents(true);
-    Image1->setPixmap(productLogo());
+    Image1->setPixmap(QPixmap::fromImage(ProductLogo()));
     Image1->setFrameShape(QFrame::Box);
 
     VersionButton = button(QStringLiteral("VersionButton"), QStringLiteral("&v"),
