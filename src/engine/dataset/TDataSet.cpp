@@ -38,6 +38,7 @@ void TDataSet::Open()
     internalOpen();
     try {
         bindFields();
+        invalidatePages();
         loadFirstIds();
     } catch (...) {
         internalClose();
@@ -46,7 +47,6 @@ void TDataSet::Open()
         fieldIndexValid_ = false;
         throw;
     }
-    invalidatePages();
     setState(TDataSetState::dsBrowse);
     current_ = ids_.empty() ? -1 : 0;
     bof_ = true;
@@ -178,11 +178,13 @@ void TDataSet::reloadView(bool keepPosition)
     if (!Active())
         return;
     const qint64 id = keepPosition && current_ >= 0 ? ids_[std::size_t(current_)] : 0;
-    if (keepPosition)
+    if (keepPosition) {
         setIds(internalRecordIds());
-    else
+        invalidatePages();
+    } else {
+        invalidatePages();
         loadFirstIds();
-    invalidatePages();
+    }
     if (keepPosition) {
         resync(id, current_);
     } else {
@@ -204,8 +206,18 @@ void TDataSet::setIds(std::vector<qint64> ids, bool complete)
 
 void TDataSet::loadFirstIds()
 {
+    // Called with the pages invalidated: the records read with the ids become a page.
     bool complete = true;
-    std::vector<qint64> first = internalFirstRecordIds(FirstIds, complete);
+    Page &page = pages_[nextPageSlot_];
+    page.first = -1;
+    page.rows.clear();
+    std::vector<qint64> first = internalFirstRecordIds(FirstIds, complete, page.rows);
+    if (!first.empty() && page.rows.size() == first.size()) {
+        page.first = 0;
+        nextPageSlot_ = (nextPageSlot_ + 1) % 2;
+    } else {
+        page.rows.clear();
+    }
     setIds(std::move(first), complete);
 }
 
@@ -250,10 +262,9 @@ int TDataSet::indexOfId(qint64 id) const
 void TDataSet::invalidatePages()
 {
     materialize();
-    for (Page &page : pages_) {
+    // The rows keep their memory for the next read.
+    for (Page &page : pages_)
         page.first = -1;
-        page.rows.clear();
-    }
 }
 
 // ---------------------------------------------------------------- fields
@@ -309,10 +320,17 @@ TField *TDataSet::FindField(const QString &fieldName) const
     // a map, rebuilt when the list of fields changed.
     if (!fieldIndexValid_) {
         fieldIndex_.clear();
-        for (std::size_t i = fields_.size(); i-- > 0;)
+        exactFieldIndex_.clear();
+        for (std::size_t i = fields_.size(); i-- > 0;) {
             fieldIndex_.insert(fields_[i]->FieldName().toCaseFolded(), int(i));
+            exactFieldIndex_.insert(fields_[i]->FieldName(), int(i));
+        }
         fieldIndexValid_ = true;
     }
+    // Names are nearly always written as declared: found without folding them first.
+    if (const auto exact = exactFieldIndex_.constFind(fieldName);
+        exact != exactFieldIndex_.constEnd() && std::size_t(*exact) < fields_.size())
+        return fields_[std::size_t(*exact)].get();
     const auto it = fieldIndex_.constFind(fieldName.toCaseFolded());
     if (it == fieldIndex_.constEnd() || std::size_t(*it) >= fields_.size())
         return nullptr;
@@ -350,11 +368,11 @@ const QVariant &TDataSet::fieldValueRef(int index) const
     static const QVariant empty;
     if (index < 0 || index >= buffer_.size())
         return empty;
-    if (currentRow_) {
-        const int column = storedColumn_[std::size_t(index)];
-        if (column >= 0)
-            return currentRow_->at(column);
-    }
+    const int column = std::size_t(index) < storedColumn_.size() ? storedColumn_[std::size_t(index)] : -1;
+    if (currentRow_ && column >= 0)
+        return currentRow_->at(column);
+    if (column < 0 && calcStale_)
+        calculateIfStale();
     return buffer_.at(index);
 }
 
@@ -403,14 +421,33 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     }
     if (field->FieldKind() == TFieldKind::fkData)
         modified_ = true;
-    calculateFields();
+    invalidateCalculatedFields();
     if (field->OnChange)
         field->OnChange(field);
     notifyDataChanged(field);
 }
 
+void TDataSet::invalidateCalculatedFields()
+{
+    if (!hasComputedFields_)
+        return;
+    for (const auto &field : fields_)
+        if (field->FieldKind() != TFieldKind::fkData)
+            buffer_[field->Index()] = QVariant();
+    calcStale_ = true;
+}
+
+void TDataSet::calculateIfStale() const
+{
+    // Reading a calculated or lookup field computes them all once for the record shown:
+    // walking records or assigning fields costs nothing for fields nobody reads.
+    if (calcStale_ && !calculating_ && Active())
+        const_cast<TDataSet *>(this)->calculateFields();
+}
+
 void TDataSet::calculateFields()
 {
+    calcStale_ = false;
     if (!hasComputedFields_ || calculating_)
         return;
     const TDataSetState saved = state_;
@@ -492,6 +529,7 @@ void TDataSet::clearBuffer()
     currentRow_ = nullptr;
     for (QVariant &value : buffer_)
         value = QVariant();
+    calcStale_ = false;
 }
 
 void TDataSet::loadCurrent()
@@ -503,16 +541,11 @@ void TDataSet::loadCurrent()
     // The fields read the page row itself while browsing; a record removed by another
     // program since the list was read shows empty.
     const TRecordData &row = rowAt(current_);
-    if (row.isEmpty()) {
+    if (row.isEmpty())
         clearBuffer();
-    } else {
+    else
         currentRow_ = &row;
-        if (hasComputedFields_)
-            for (const auto &field : fields_)
-                if (field->FieldKind() != TFieldKind::fkData)
-                    buffer_[field->Index()] = QVariant();
-    }
-    calculateFields();
+    invalidateCalculatedFields();
 }
 
 bool TDataSet::acceptRow(const TRecordData &row)
@@ -520,36 +553,41 @@ bool TDataSet::acceptRow(const TRecordData &row)
     if (!filterCallbackActive())
         return true;
     if (!filterRecordFields_.isEmpty()) {
-        // The callback reads the few stored fields it named from the row itself.
+        // The callback reads the few stored fields it named from the row itself;
+        // calculated fields are not computed for it.
         const TRecordData *savedRow = currentRow_;
+        const bool savedStale = calcStale_;
         currentRow_ = &row;
+        calcStale_ = false;
         bool accept = true;
         try {
             OnFilterRecord(this, accept);
         } catch (...) {
             currentRow_ = savedRow;
+            calcStale_ = savedStale;
             throw;
         }
         currentRow_ = savedRow;
+        calcStale_ = savedStale;
         return accept;
     }
     const QVector<QVariant> saved = buffer_;
     const TRecordData *savedRow = currentRow_;
+    const bool savedStale = calcStale_;
     currentRow_ = &row;
-    for (const auto &field : fields_)
-        if (field->FieldKind() != TFieldKind::fkData)
-            buffer_[field->Index()] = QVariant();
+    invalidateCalculatedFields();
     bool accept = true;
     try {
-        calculateFields();
         OnFilterRecord(this, accept);
     } catch (...) {
         buffer_ = saved;
         currentRow_ = savedRow;
+        calcStale_ = savedStale;
         throw;
     }
     buffer_ = saved;
     currentRow_ = savedRow;
+    calcStale_ = savedStale;
     return accept;
 }
 
@@ -570,6 +608,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
     const QVector<QVariant> saved = buffer_;
     const int savedCurrent = current_;
     const TDataSetState savedState = state_;
+    const bool savedStale = calcStale_;
     state_ = TDataSetState::dsBrowse;
     current_ = recNo - 1;
     auto restore = [&] {
@@ -577,6 +616,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
         currentRow_ = nullptr;
         buffer_ = saved;
         state_ = savedState;
+        calcStale_ = savedStale;
     };
     try {
         loadCurrent();

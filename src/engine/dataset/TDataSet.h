@@ -185,10 +185,14 @@ protected:
     virtual std::vector<qint64> internalRecordIds() = 0;
     // The first ids of the view (at most count; complete tells whether that is all), so
     // that opening a view costs the same for any number of records. The rest is read
-    // when a step needs it. By default the whole view.
-    virtual std::vector<qint64> internalFirstRecordIds(int count, bool &complete)
+    // when a step needs it. By default the whole view. A subclass that reads the records
+    // with their ids in the same statement puts them into rows (one per id, in order), so
+    // that a new master record costs one read; rows left empty are read when shown.
+    virtual std::vector<qint64> internalFirstRecordIds(int count, bool &complete,
+                                                       std::vector<TRecordData> &rows)
     {
         Q_UNUSED(count);
+        Q_UNUSED(rows);
         complete = true;
         return internalRecordIds();
     }
@@ -240,6 +244,10 @@ private:
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
     void calculateFields();
+    // The calculated and lookup fields of the current record must be computed again;
+    // they are, when one of them is read next.
+    void invalidateCalculatedFields();
+    void calculateIfStale() const;
     void scrollTo(int index);
     void resync(qint64 preferredId, int fallbackIndex);
     void fireDataSetChange();
@@ -264,6 +272,7 @@ private:
     mutable int countCache_ = -1;
     mutable std::unordered_map<qint64, int> positions_;
     mutable QHash<QString, int> fieldIndex_;
+    mutable QHash<QString, int> exactFieldIndex_; // names as declared: no folding per lookup
     mutable bool fieldIndexValid_ = false;
     int current_ = -1;
     bool eof_ = true;
@@ -283,6 +292,7 @@ private:
     bool pendingDataChange_ = false;
     bool pendingStateChange_ = false;
     bool calculating_ = false;
+    mutable bool calcStale_ = false;
     bool hasComputedFields_ = false;
     QList<TDataSource *> dataSources_;
 
