@@ -33,6 +33,7 @@ void TDataSet::Open()
 {
     if (Active())
         return;
+    refillPending_ = false;
     if (BeforeOpen)
         BeforeOpen(this);
     internalOpen();
@@ -142,6 +143,7 @@ void TDataSet::Close()
         locked_ = false;
     }
     internalClose();
+    refillPending_ = false;
     setIds({});
     invalidatePages();
     current_ = -1;
@@ -164,6 +166,7 @@ void TDataSet::Close()
 
 void TDataSet::Refresh()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     const qint64 id = current_ >= 0 ? ids_[std::size_t(current_)] : 0;
@@ -175,6 +178,7 @@ void TDataSet::Refresh()
 
 void TDataSet::reloadView(bool keepPosition)
 {
+    sync();
     if (!Active())
         return;
     const qint64 id = keepPosition && current_ >= 0 ? ids_[std::size_t(current_)] : 0;
@@ -366,6 +370,7 @@ std::vector<TField *> TDataSet::storedFields() const
 const QVariant &TDataSet::fieldValueRef(int index) const
 {
     static const QVariant empty;
+    sync();
     if (index < 0 || index >= buffer_.size())
         return empty;
     const int column = std::size_t(index) < storedColumn_.size() ? storedColumn_[std::size_t(index)] : -1;
@@ -399,6 +404,7 @@ void TDataSet::fieldReadOnlyStore(TField *field, const QVariant &value)
 
 void TDataSet::setFieldValue(TField *field, const QVariant &value)
 {
+    sync();
     if (field->FieldKind() != TFieldKind::fkData && calculating_) {
         buffer_[field->Index()] = field->checkedValue(value);
         return;
@@ -593,6 +599,7 @@ bool TDataSet::acceptRow(const TRecordData &row)
 
 void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 {
+    sync();
     checkActive();
     if (recNo > int(ids_.size()))
         ensureAllIds();
@@ -632,6 +639,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 
 int TDataSet::RecordCount() const
 {
+    sync();
     checkActive();
     if (!idsComplete_ && countCache_ < 0)
         countCache_ = internalRecordCount();
@@ -640,6 +648,7 @@ int TDataSet::RecordCount() const
 
 int TDataSet::RecNo() const
 {
+    sync();
     if (!Active() || state_ == TDataSetState::dsInsert || current_ < 0)
         return -1;
     return current_ + 1;
@@ -647,6 +656,7 @@ int TDataSet::RecNo() const
 
 void TDataSet::SetRecNo(int recNo)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     ensureAllIds();
@@ -670,6 +680,7 @@ void TDataSet::scrollTo(int index)
 
 void TDataSet::First()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeScroll)
@@ -686,6 +697,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeScroll)
@@ -702,6 +714,7 @@ void TDataSet::Last()
 
 int TDataSet::MoveBy(int distance)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (distance == 0 || ids_.empty()) {
@@ -726,6 +739,7 @@ int TDataSet::MoveBy(int distance)
 
 void TDataSet::Next()
 {
+    sync();
     if (state_ == TDataSetState::dsBrowse && current_ + 1 >= int(ids_.size()))
         ensureAllIds();
     if (state_ == TDataSetState::dsBrowse && !eof_ && !BeforeScroll && !AfterScroll &&
@@ -795,6 +809,7 @@ void TDataSet::Insert()
 
 void TDataSet::beginInsert(bool append)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeInsert)
@@ -828,6 +843,7 @@ void TDataSet::beginInsert(bool append)
 
 void TDataSet::Edit()
 {
+    sync();
     checkActive();
     if (isEditing(state_))
         return;
@@ -949,6 +965,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+    sync();
     checkActive();
     if (state_ == TDataSetState::dsInsert) {
         Cancel();
@@ -1009,6 +1026,7 @@ void TDataSet::resync(qint64 preferredId, int fallbackIndex)
 
 bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -1036,6 +1054,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValues,
                           const QString &resultFields)
 {
+    sync();
     checkActive();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != keyValues.size())
@@ -1080,6 +1099,7 @@ void TDataSet::SetFiltered(bool filtered)
 
 TBookmark TDataSet::GetBookmark() const
 {
+    sync();
     if (!Active() || current_ < 0 || state_ == TDataSetState::dsInsert)
         return TBookmark{};
     return TBookmark{ids_[std::size_t(current_)], true};
@@ -1087,6 +1107,7 @@ TBookmark TDataSet::GetBookmark() const
 
 bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 {
+    sync();
     if (!Active() || !bookmark.assigned)
         return false;
     return indexOfId(bookmark.recordId) >= 0 || (!idsComplete_ && internalIdInView(bookmark.recordId));
@@ -1094,6 +1115,7 @@ bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 
 void TDataSet::GotoBookmark(const TBookmark &bookmark)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     int index = bookmark.assigned ? indexOfId(bookmark.recordId) : -1;
@@ -1167,6 +1189,14 @@ void TDataSet::notifyDataChanged(TField *field)
 void TDataSet::fireDataSetChange()
 {
     notifyDataChanged(nullptr);
+}
+
+bool TDataSet::observed() const
+{
+    if (BeforeScroll || AfterScroll)
+        return true;
+    return std::any_of(dataSources_.begin(), dataSources_.end(),
+                       [](const TDataSource *source) { return source->Observed(); });
 }
 
 void TDataSet::addDataSource(TDataSource *source)

@@ -86,9 +86,21 @@ public:
     void Next();
     void Prior();
     int MoveBy(int distance); // returns the distance moved
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
-    bool IsEmpty() const { return recordCount() == 0 && state_ != TDataSetState::dsInsert; }
+    bool Eof() const
+    {
+        sync();
+        return eof_;
+    }
+    bool Bof() const
+    {
+        sync();
+        return bof_;
+    }
+    bool IsEmpty() const
+    {
+        sync();
+        return recordCount() == 0 && state_ != TDataSetState::dsInsert;
+    }
     int RecordCount() const;
     int RecNo() const; // 1-based position of the current record; -1 while inserting or empty
     void SetRecNo(int recNo);
@@ -222,6 +234,14 @@ protected:
     virtual void internalFilterChanged() {}
     // Fields whose change moves a record in or out of the view or changes its place.
     virtual QStringList internalViewFields() const { return {}; }
+    // Brings a view that was left behind (deferRefill) up to date.
+    virtual void internalRefill() {}
+
+    // Whether anything follows this dataset (data sources with controls, details or
+    // handlers, scroll events); a dataset nobody follows may refill on its next use.
+    bool observed() const;
+    // The view is out of date: internalRefill runs before the dataset is used next.
+    void deferRefill() { refillPending_ = true; }
 
     // Helpers for subclasses.
     std::vector<TField *> storedFields() const; // data fields in buffer order
@@ -240,6 +260,13 @@ protected:
 private:
     friend class TField;
     void setState(TDataSetState state);
+    void sync() const
+    {
+        if (refillPending_) {
+            refillPending_ = false;
+            const_cast<TDataSet *>(this)->internalRefill();
+        }
+    }
     void loadCurrent();
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
@@ -293,6 +320,7 @@ private:
     bool pendingStateChange_ = false;
     bool calculating_ = false;
     mutable bool calcStale_ = false;
+    mutable bool refillPending_ = false;
     bool hasComputedFields_ = false;
     QList<TDataSource *> dataSources_;
 

@@ -932,6 +932,23 @@ void TTable::masterChanged()
 {
     if (!Active())
         return;
+    // A detail nobody follows (no controls, details or scroll handlers) refills when it
+    // is used next: walking the master does not read details nobody looks at.
+    if (State() == TDataSetState::dsBrowse && !observed()) {
+        deferRefill();
+        return;
+    }
+    refillFromMaster();
+}
+
+void TTable::internalRefill()
+{
+    if (Active())
+        refillFromMaster();
+}
+
+void TTable::refillFromMaster()
+{
     QVariantList values;
     TDataSet *master = masterSource_ ? masterSource_->DataSet() : nullptr;
     const bool masterUsable = master && master->Active();

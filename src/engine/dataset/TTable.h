@@ -64,12 +64,14 @@ protected:
                             const std::function<bool(qint64)> &inView) override;
     void internalFilterChanged() override;
     QStringList internalViewFields() const override;
+    void internalRefill() override;
 
 private:
     class MasterLink;
     friend class MasterLink;
     struct Shared;
     void masterChanged();
+    void refillFromMaster();
     void releaseDatabase() const;
     QString viewWhere(QVariantList &params) const;
     // The link to the master, worked out once per open: its field names, this table's
