@@ -3,6 +3,7 @@
 #include "engine/dataset/TDataSource.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kv {
 
@@ -255,12 +256,15 @@ int TDataSet::indexOfId(qint64 id) const
         return it == ids_.end() ? -1 : int(it - ids_.begin());
     }
     if (positions_.empty()) {
-        positions_.reserve(ids_.size());
+        // One sorted block instead of a node per record: built in a fraction of the time.
+        positions_.resize(ids_.size());
         for (std::size_t i = 0; i < ids_.size(); ++i)
-            positions_.emplace(ids_[i], int(i));
+            positions_[i] = {ids_[i], int(i)};
+        std::sort(positions_.begin(), positions_.end());
     }
-    const auto it = positions_.find(id);
-    return it == positions_.end() ? -1 : it->second;
+    const auto it =
+        std::lower_bound(positions_.begin(), positions_.end(), std::pair<qint64, int>{id, INT_MIN});
+    return it == positions_.end() || it->first != id ? -1 : it->second;
 }
 
 void TDataSet::invalidatePages()

@@ -12,7 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -297,7 +297,7 @@ private:
     std::vector<qint64> ids_;
     bool idsComplete_ = true;
     mutable int countCache_ = -1;
-    mutable std::unordered_map<qint64, int> positions_;
+    mutable std::vector<std::pair<qint64, int>> positions_; // by id
     mutable QHash<QString, int> fieldIndex_;
     mutable QHash<QString, int> exactFieldIndex_; // names as declared: no folding per lookup
     mutable bool fieldIndexValid_ = false;
@@ -329,7 +329,7 @@ private:
         std::vector<TRecordData> rows;
     };
     static constexpr int PageSize = 512;
-    static constexpr int JumpPageSize = 32;
+    static constexpr int JumpPageSize = 16;
     static constexpr int FirstIds = 2 * JumpPageSize;
     Page pages_[2];
     int nextPageSlot_ = 0;

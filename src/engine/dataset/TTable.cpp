@@ -150,7 +150,8 @@ struct TTable::Shared {
         bool withRecords = false; // reads the records with their ids
     };
     QHash<QString, FirstRecords> firstRecords;
-    MasterLinkShape link; // worked out on first need after open
+    QHash<QString, std::shared_ptr<SqlStatement>> locates; // by condition
+    MasterLinkShape link;                                  // worked out on first need after open
     // Parts of the statements' text that stay while the table is open.
     QString orderBy;
     QString storageTable;
@@ -229,6 +230,7 @@ TDatabase &TTable::Database() const
 void TTable::forgetStatementParts() const
 {
     shared_->firstRecords.clear();
+    shared_->locates.clear();
     shared_->link = {};
     shared_->orderBy.clear();
     shared_->storageTable.clear();
@@ -564,7 +566,7 @@ std::vector<qint64> TTable::internalRecordIds()
     std::vector<qint64> ids;
     if (where == QLatin1String("0"))
         return ids;
-    const QString table = q(TTableCatalog::storageName(definition_.tableName));
+    const QString table = storageTable();
     sqlite3 *db = Database().handle();
     if (filterCallbackActive()) {
         // The callback sees whole records, or the fields it says it reads.
@@ -616,7 +618,7 @@ std::vector<qint64> TTable::internalRecordIds()
         return ids;
     }
     SqlStatement &select = statement(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderBy()), params);
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderClause()), params);
     while (select.step())
         ids.push_back(select.int64(0));
     return ids;
@@ -699,9 +701,8 @@ int TTable::internalRecordCount() const
     const QString where = viewWhere(params);
     if (where == QLatin1String("0"))
         return 0;
-    SqlStatement &count = statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                                        .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
-                                    params);
+    SqlStatement &count =
+        statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(storageTable(), where), params);
     const int result = count.step() ? int(count.int64(0)) : 0;
     count.reset();
     return result;
@@ -714,9 +715,8 @@ bool TTable::internalIdInView(qint64 id) const
     if (where == QLatin1String("0"))
         return false;
     params.prepend(id);
-    SqlStatement &select = statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)")
-                                         .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
-                                     params);
+    SqlStatement &select = statement(
+        QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(storageTable(), where), params);
     const bool found = select.step();
     select.reset();
     return found;
@@ -788,7 +788,7 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
                             const QVector<QVariant> &oldValues)
 {
     sqlite3 *db = Database().handle();
-    const QString table = q(TTableCatalog::storageName(definition_.tableName));
+    const QString table = storageTable();
     const std::vector<TField *> fields = storedFields();
     QStringList columns;
     QVariantList params;
@@ -836,10 +836,7 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
 void TTable::internalDelete(qint64 id)
 {
     sqlite3 *db = Database().handle();
-    SqlStatement::execute(db,
-                          QStringLiteral("DELETE FROM %1 WHERE rowid = ?")
-                              .arg(q(TTableCatalog::storageName(definition_.tableName))),
-                          {id});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(storageTable()), {id});
 }
 
 void TTable::internalInitNewRecord()
@@ -875,10 +872,15 @@ qint64 TTable::internalLocateId(const QStringList &keyFields, const QVariantList
 {
     QVariantList params;
     const QString where = matchWhere(keyFields, values, options, params);
-    SqlStatement &select =
-        statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
-                      .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
-                  params);
+    // Found by its condition alone: a type-ahead key does not build the whole text.
+    std::shared_ptr<SqlStatement> &slot = shared_->locates[where];
+    if (!slot)
+        slot = std::make_shared<SqlStatement>(Database().handle(),
+                                              QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
+                                                  .arg(storageTable(), where, orderClause()));
+    SqlStatement &select = *slot;
+    select.reset();
+    select.bindAll(params);
     // Matches come in the view's order: the first one in the view is the answer.
     qint64 found = 0;
     while (found == 0 && select.step())
@@ -904,8 +906,7 @@ QVariant TTable::internalLookup(const QStringList &keyFields, const QVariantList
     const QString where = matchWhere(keyFields, values, options, params);
     SqlStatement &select =
         statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                      .arg(columns.join(QLatin1String(", ")),
-                           q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
+                      .arg(columns.join(QLatin1String(", ")), storageTable(), where, orderClause()),
                   params);
     if (!select.step())
         return QVariant();
