@@ -207,6 +207,7 @@ void TDataSet::setIds(std::vector<qint64> ids, bool complete)
     idsComplete_ = complete;
     countCache_ = -1;
     positions_.clear();
+    scans_ = 0;
 }
 
 void TDataSet::loadFirstIds()
@@ -248,10 +249,12 @@ void TDataSet::ensureAllIds()
 
 int TDataSet::indexOfId(qint64 id) const
 {
-    // A short view is searched; a long one answers from a map of positions, built
+    // A short view, or a long one asked a few times (finding the record again after a
+    // reload), is searched; a long one asked often answers from the positions, sorted
     // once per view, so a type-ahead key costs the same in any list.
     constexpr std::size_t ShortView = 64;
-    if (ids_.size() <= ShortView) {
+    constexpr int FewSearches = 4;
+    if (ids_.size() <= ShortView || (positions_.empty() && scans_++ < FewSearches)) {
         const auto it = std::find(ids_.begin(), ids_.end(), id);
         return it == ids_.end() ? -1 : int(it - ids_.begin());
     }

@@ -298,6 +298,7 @@ private:
     bool idsComplete_ = true;
     mutable int countCache_ = -1;
     mutable std::vector<std::pair<qint64, int>> positions_; // by id
+    mutable int scans_ = 0;                                 // searches of this view without positions
     mutable QHash<QString, int> fieldIndex_;
     mutable QHash<QString, int> exactFieldIndex_; // names as declared: no folding per lookup
     mutable bool fieldIndexValid_ = false;
@@ -329,8 +330,8 @@ private:
         std::vector<TRecordData> rows;
     };
     static constexpr int PageSize = 512;
-    static constexpr int JumpPageSize = 16;
-    static constexpr int FirstIds = 2 * JumpPageSize;
+    static constexpr int JumpPageSize = 8;
+    static constexpr int FirstIds = 32;
     Page pages_[2];
     int nextPageSlot_ = 0;
 };
