@@ -210,6 +210,11 @@ QString TKDInstAlgForm::CurrencySymbolText(int currencyIndex) const
     return CurrencySymbol::Text(currencyIndex, EurSymbolRGroup->ItemIndex());
 }
 
+int TKDInstAlgForm::StandardCurrencyIndex() const
+{
+    return StdCurrencyRGroup->ItemIndex();
+}
+
 void TKDInstAlgForm::SetCurrencySymbol(int currencyIndex)
 {
     CurrencySymbol::Set(CurrencySymbolText(currencyIndex));
