@@ -232,7 +232,11 @@ void TTable::ensureOrderIndex()
     }
     if (!text)
         return;
+    // The name carries the order's edition: an index built while numbers at the start of
+    // a text still sorted as text ("kv_order:") lies in another order and goes.
     const QString name =
+        QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, indexFields().join(u';'));
+    const QString outdated =
         QStringLiteral("kv_order:%1:%2").arg(definition_.tableName, indexFields().join(u';'));
     sqlite3 *db = Database().handle();
     try {
@@ -240,6 +244,7 @@ void TTable::ensureOrderIndex()
                                  {name})
                 .toInt() > 0)
             return;
+        SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(outdated)));
         SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                       .arg(q(name), q(TTableCatalog::storageName(definition_.tableName)),
                                            columns.join(QLatin1String(", "))));
@@ -384,7 +389,8 @@ QString TTable::fieldCondition(const TFieldDef &field, const QVariant &value, TL
             return QStringLiteral("1");
         return QStringLiteral("%1 IS NULL").arg(column);
     }
-    if (isTextType(field.type) && (options & loCaseInsensitive)) {
+    if (isTextType(field.type) && (options & loCaseInsensitive) &&
+        WesternCollation::prefixRangeFits(value.toString())) {
         // The range of the collation, which an index in it answers.
         const QString range = QStringLiteral("(%1 COLLATE KV_WE >= kv_prefix_low(?) AND %1 COLLATE KV_WE < "
                                              "kv_prefix_high(?))")

@@ -117,6 +117,66 @@ int compareWithBound(const unsigned char *text, int bytes, const unsigned char *
     return order < 0 ? -1 : 1;
 }
 
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Length of the run of ASCII digits a text starts with.
+template <typename Char> int leadingDigits(const Char *text, int length)
+{
+    int n = 0;
+    while (n < length && isDigit(char16_t(text[n])))
+        ++n;
+    return n;
+}
+
+// Two runs of digits by their value ("7" before "10", "07" equal to "7").
+template <typename Char> int compareNumbers(const Char *a, int na, const Char *b, int nb)
+{
+    while (na > 1 && a[0] == '0')
+        ++a, --na;
+    while (nb > 1 && b[0] == '0')
+        ++b, --nb;
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    for (int i = 0; i < na; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// Texts that both start with a number (size designations: "7/8", "10/11", "12/+") go by
+// that number first and then by the rest of the text, so "10/11" follows "7/8". The
+// number is read from the folded text, so a text orders the same whichever way it is
+// compared.
+int compareTexts(const unsigned char *a, int na, const unsigned char *b, int nb)
+{
+    if (isAscii(a, na) && isAscii(b, nb)) {
+        const int digitsA = leadingDigits(a, na);
+        const int digitsB = leadingDigits(b, nb);
+        if (digitsA > 0 && digitsB > 0) {
+            const int byNumber = compareNumbers(a, digitsA, b, digitsB);
+            if (byNumber != 0)
+                return byNumber;
+            return compareFolded(a + digitsA, na - digitsA, b + digitsB, nb - digitsB);
+        }
+        return compareFolded(a, na, b, nb);
+    }
+    const QString foldedA = foldedUtf8(a, na);
+    const QString foldedB = foldedUtf8(b, nb);
+    const int digitsA = leadingDigits(foldedA.utf16(), int(foldedA.size()));
+    const int digitsB = leadingDigits(foldedB.utf16(), int(foldedB.size()));
+    if (digitsA > 0 && digitsB > 0) {
+        const int byNumber = compareNumbers(foldedA.utf16(), digitsA, foldedB.utf16(), digitsB);
+        if (byNumber != 0)
+            return byNumber;
+        return QStringView(foldedA).mid(digitsA).compare(QStringView(foldedB).mid(digitsB),
+                                                         Qt::CaseSensitive);
+    }
+    return foldedA.compare(foldedB, Qt::CaseSensitive);
+}
+
 int collate(void *, int na, const void *va, int nb, const void *vb)
 {
     const auto *a = static_cast<const unsigned char *>(va);
@@ -129,7 +189,7 @@ int collate(void *, int na, const void *va, int nb, const void *vb)
         return compareWithBound(a, na, b, nb);
     if (boundA)
         return -compareWithBound(b, nb, a, na);
-    const int order = compareFolded(a, na, b, nb);
+    const int order = compareTexts(a, na, b, nb);
     return order != 0 ? order : compareBytes(a, na, b, nb);
 }
 
@@ -183,6 +243,12 @@ int WesternCollation::compare(QStringView a, QStringView b)
     const QByteArray ua = a.toUtf8();
     const QByteArray ub = b.toUtf8();
     return collate(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
+}
+
+bool WesternCollation::prefixRangeFits(QStringView prefix)
+{
+    const QString folded = foldedKey(prefix);
+    return folded.isEmpty() || !isDigit(folded.front().unicode());
 }
 
 bool WesternCollation::startsWith(QStringView text, QStringView prefix)

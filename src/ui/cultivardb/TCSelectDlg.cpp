@@ -177,7 +177,8 @@ void TCSelectDlg::fitColumnsToContents()
     }
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
-    resize(std::min(std::max(width(), minimumSizeHint().width()), available.width()), height());
+    // A fixed size, as a dialog has: a window manager then offers no maximise button.
+    setFixedSize(std::min(std::max(width(), minimumSizeHint().width()), available.width()), height());
     move(available.center() - rect().center());
 }
 

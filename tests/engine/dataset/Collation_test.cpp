@@ -1,4 +1,5 @@
 #include "../EngineFixture.h"
+#include "engine/sql/SqlStatement.h"
 #include "engine/sql/WesternCollation.h"
 
 #include <algorithm>
@@ -23,14 +24,20 @@ TEST_P(CollationOrderTest, SortsBefore)
     EXPECT_GT(WesternCollation::compare(b, a), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, CollationOrderTest,
-                         ::testing::Values(OrderCase{"Apeldoorn", "Tête-à-Tête"},
-                                           OrderCase{"Tête-à-Tête", "Tineke"}, OrderCase{"abba", "Apeldoorn"},
-                                           OrderCase{"Élégance", "Fosteriana"}, OrderCase{"Bing", "élégance"},
-                                           OrderCase{"Straße", "Strauss Z"}, OrderCase{"Ærø", "Af"},
-                                           OrderCase{"O'Hara", "Oxford"},
-                                           // equal in the order: the stored bytes decide, so keys stay apart
-                                           OrderCase{"TETE", "Tete"}, OrderCase{"Tete", "Tête"}));
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CollationOrderTest,
+    ::testing::Values(OrderCase{"Apeldoorn", "Tête-à-Tête"}, OrderCase{"Tête-à-Tête", "Tineke"},
+                      OrderCase{"abba", "Apeldoorn"}, OrderCase{"Élégance", "Fosteriana"},
+                      OrderCase{"Bing", "élégance"}, OrderCase{"Straße", "Strauss Z"}, OrderCase{"Ærø", "Af"},
+                      OrderCase{"O'Hara", "Oxford"},
+                      // equal in the order: the stored bytes decide, so keys stay apart
+                      OrderCase{"TETE", "Tete"}, OrderCase{"Tete", "Tête"},
+                      // size designations: by the leading number, then as text
+                      OrderCase{"7/8", "10/11"}, OrderCase{"9", "10"}, OrderCase{"10/11", "11/12"},
+                      OrderCase{"11/12", "12/+"}, OrderCase{"12/+", "12/13"}, OrderCase{"12/13", "100"},
+                      OrderCase{"07/8", "7/8"}, OrderCase{"12/+", "Abba"},
+                      // a number read from the folded text (full-width digits)
+                      OrderCase{"\xEF\xBC\x93/4", "10/11"}, OrderCase{"3", "\xEF\xBC\x93/4"}));
 
 TEST(CollationTest, FoldedKeyAndPrefix)
 {
@@ -130,4 +137,54 @@ TEST_F(CollationTableTest, LongListLocatesEveryName)
     }
     t->Prior();
     EXPECT_EQ(current(), QStringLiteral("Kweek 298"));
+}
+
+TEST_F(EngineTest, SizesAreListedByTheirLeadingNumber)
+{
+    TTable *sizes = table(QStringLiteral("Csizes.DB"));
+    sizes->Open();
+    for (const char *size : {"12/+", "7/8", "11/12", "10/11", "12/13"}) {
+        sizes->Append();
+        sizes->FieldByName(QStringLiteral("Cultivar"))->SetAsString(QStringLiteral("Abba"));
+        sizes->FieldByName(QStringLiteral("Source"))->SetAsString(QStringLiteral("NL"));
+        sizes->FieldByName(QStringLiteral("Size"))->SetAsString(QString::fromUtf8(size));
+        sizes->Post();
+    }
+    EXPECT_EQ(column(sizes, QStringLiteral("Size")),
+              (QStringList{QStringLiteral("7/8"), QStringLiteral("10/11"), QStringLiteral("11/12"),
+                           QStringLiteral("12/+"), QStringLiteral("12/13")}));
+    // Texts that begin with "1" do not lie together in that order; they are still found.
+    const struct {
+        const char *typed;
+        const char *found;
+    } cases[] = {{"1", "10/11"}, {"12", "12/+"}, {"12/1", "12/13"}, {"7", "7/8"}};
+    for (const auto &c : cases) {
+        sizes->Last();
+        ASSERT_TRUE(sizes->Locate(QStringLiteral("Size"), QString::fromUtf8(c.typed),
+                                  loCaseInsensitive | loPartialKey))
+            << c.typed;
+        EXPECT_EQ(sizes->FieldByName(QStringLiteral("Size"))->AsString(), QString::fromUtf8(c.found));
+    }
+    EXPECT_FALSE(
+        sizes->Locate(QStringLiteral("Size"), QStringLiteral("13"), loCaseInsensitive | loPartialKey));
+}
+
+TEST_F(EngineTest, AnIndexInTheEarlierOrderMakesWayOnOpen)
+{
+    // Built while "10/11" still sorted before "7/8": read through it, a list would come
+    // out in that order, so opening the table replaces it.
+    const QString outdated = QStringLiteral("kv_order:Csizes.DB:Cultivar;Source;Size");
+    SqlStatement::execute(database->handle(),
+                          QStringLiteral("CREATE INDEX \"%1\" ON \"Csizes.DB\" (Cultivar COLLATE KV_WE, "
+                                         "Source COLLATE KV_WE, Size COLLATE KV_WE)")
+                              .arg(outdated));
+    table(QStringLiteral("Csizes.DB"))->Open();
+    const auto count = [&](const QString &name) {
+        return SqlStatement::scalar(database->handle(),
+                                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                                    {name})
+            .toInt();
+    };
+    EXPECT_EQ(count(outdated), 0);
+    EXPECT_EQ(count(QStringLiteral("kv_order2:Csizes.DB:Cultivar;Source;Size")), 1);
 }

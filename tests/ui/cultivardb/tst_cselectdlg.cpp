@@ -205,6 +205,28 @@ private slots:
         // The schedule was computed again for the chosen record: 20 November, period 1.
         QCOMPARE(toQDate(window->schedule().Kcal().CurrentDate()), QDate(2000, 9, 11));
     }
+
+    // Sizes are listed by their leading number, and the dialog has a fixed size, so a
+    // window manager offers it no maximise button.
+    void sizesByLeadingNumberInAFixedSizeDialog()
+    {
+        startup.reset();
+        fixture.reset();
+        fixture = std::make_unique<KelvadornFixture>(QDateTime(QDate(2000, 11, 20), QTime(10, 0)),
+                                                     QStringLiteral("../../data/sample"));
+        startup = fixture->start();
+        dialog = startup->cultivarSelectDialog();
+        showDialog();
+        QVERIFY(
+            startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Barcelona")));
+        auto *sizes = dialog->findChild<TDBGrid *>(QStringLiteral("DBGrid2"));
+        QStringList shown;
+        for (int row = 0; row < sizes->model()->rowCount(); ++row)
+            shown << sizes->model()->index(row, 0).data().toString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("7/8"), QStringLiteral("10/11"), QStringLiteral("11/12"),
+                                     QStringLiteral("12/13"), QStringLiteral("13/+")}));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
 };
 
 QTEST_MAIN(TestCSelectDlg)
