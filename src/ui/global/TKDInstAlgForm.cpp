@@ -41,7 +41,7 @@ TKDInstAlgForm::TKDInstAlgForm(QWidget *parent) : QDialog(parent)
                    Qt::WindowTitleHint);
 
     PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl1"));
+    PageControl->setObjectName(QStringLiteral("PageControl"));
 
     ValutaTSheet = page(QStringLiteral("ValutaTSheet"), PageControl);
     AdaptCurrencyCBox = new QCheckBox(QStringLiteral("Pas Valutainstellingen aan"), ValutaTSheet);
