@@ -267,9 +267,8 @@ QString TField::defaultText(bool displayText) const
             return NumberText::byPattern(format, value.toDouble(), QLocale());
         return QString::number(value.toLongLong());
     case TFieldType::ftFloat:
-        if (!format.isEmpty())
-            return NumberText::byPattern(format, value.toDouble(), QLocale());
-        return QLocale().toString(value.toDouble(), 'g', 15);
+        // Without a pattern: up to 15 significant digits.
+        return NumberText::byPattern(format, value.toDouble(), QLocale());
     case TFieldType::ftCurrency:
         if (!format.isEmpty())
             return NumberText::byPattern(format, value.toDouble(), QLocale());
