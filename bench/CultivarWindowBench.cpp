@@ -127,8 +127,10 @@ int run(const QStringList &args)
     TCdataForm form(dmod);
     std::printf("open the cultivar tables and create the window: %lld ms\n", timer.restart());
 
+    // The cultivar list, found as a user's script would find it.
+    auto *list = form.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
     PaintWatch watch;
-    form.DBGrid1->viewport()->installEventFilter(&watch);
+    list->viewport()->installEventFilter(&watch);
     QElapsedTimer show;
     show.start();
     form.show();
@@ -139,13 +141,13 @@ int run(const QStringList &args)
     std::printf("show the window until its list is painted: %.1f ms (raw SQLite %.2f ms)\n", showMs,
                 showFloor);
 
-    form.DBGrid1->setFocus();
+    list->setFocus();
     QElapsedTimer typing;
     typing.start();
     for (const QChar ch : searchedPrefix) {
         Clock::advanceMSecs(100);
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(form.DBGrid1, &press);
+        QCoreApplication::sendEvent(list, &press);
     }
     // What the grower sees: the list repainted at the found cultivar.
     QCoreApplication::processEvents();

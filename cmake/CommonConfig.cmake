@@ -3,8 +3,7 @@ add_library(kelvadorn_common INTERFACE)
 target_compile_features(kelvadorn_common INTERFACE cxx_std_20)
 target_compile_definitions(kelvadorn_common INTERFACE
   QT_NO_CAST_FROM_ASCII
-  QT_DISABLE_DEPRECATED_UP_TO=0x060000
-  KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 target_compile_options(kelvadorn_common INTERFACE -Wall -Wextra)
 if(WITH_WERROR)
   target_compile_options(kelvadorn_common INTERFACE -Werror)
@@ -37,7 +36,9 @@ function(kelvadorn_add_gtest name dir)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kelvadorn_common GTest::gtest GTest::gtest_main ${ARGN})
-  target_compile_definitions(${name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+  # Only tests know the source folder: the installed programs carry no path of the checkout.
+  target_compile_definitions(${name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                              KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
@@ -50,7 +51,8 @@ function(kelvadorn_add_qttests dir)
     get_filename_component(_name ${_tst} NAME_WE)
     add_executable(${_name} ${_tst})
     target_link_libraries(${_name} PRIVATE kelvadorn_common Qt6::Test ${ARGN})
-    target_compile_definitions(${_name} PRIVATE KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    target_compile_definitions(${_name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                                 KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")

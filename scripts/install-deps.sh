@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config ccache clang-format git
   qt6-base-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   pxlib-dev
   xvfb xauth

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite; then builds the core
-# layers' suites (platform, engine, domain) with address and undefined-behaviour
-# sanitizers in a second folder and runs them there.
+# Installs what is missing, builds, starts a throwaway PostgreSQL server and runs every
+# test suite; then builds the core layers' suites (platform, engine, domain) with address
+# and undefined-behaviour sanitizers in a second folder and runs them there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 build=${KELVADORN_BUILD_DIR:-$root/build}
+
+# A throwaway PostgreSQL server for the engine's server tests, stopped however this ends.
+pg=$(mktemp -d /tmp/kelvadorn-pg.XXXXXX)
+trap '"$root/scripts/pg-test-cluster.sh" stop "$pg"; rm -rf "$pg"' EXIT
+KELVADORN_TEST_POSTGRES_URI=$("$root/scripts/pg-test-cluster.sh" start "$pg" | tail -1)
+export KELVADORN_TEST_POSTGRES_URI
+
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600)
 
 # The sanitizer build compiles only the core suites; the programs they start come from

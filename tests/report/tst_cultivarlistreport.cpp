@@ -2,17 +2,16 @@
 // and legend, cultivars with and without sizes, an empty main group, a long remark, the
 // summary, and the sample database page by page.
 #include "support/PdfFile.h"
+#include "support/TestEnvironment.h"
 
 #include "domain/cultivardb/SampleDatabase.h"
 #include "domain/cultivardb/TDMod.h"
-#include "platform/core/Clock.h"
 #include "report/engine/TPageStore.h"
 #include "report/engine/TReportLabel.h"
 #include "report/forms/TKDcultivarListRepForm.h"
 #include "report/forms/TPreviewHost.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -56,13 +55,13 @@ class TestCultivarListReport : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
+    TestEnvironment env;
     std::unique_ptr<CultivarList> list;
     int run = 0;
 
     void open(const QString &csvFolder = QStringLiteral(KELVADORN_TEST_DATA "/cultivarlist"))
     {
-        const QString folder = dir.filePath(QStringLiteral("db%1").arg(++run));
+        const QString folder = env.path(QStringLiteral("db%1").arg(++run));
         QDir().mkpath(folder);
         list = std::make_unique<CultivarList>(folder, csvFolder);
     }
@@ -70,7 +69,7 @@ private:
 
     QString report(const char *name)
     {
-        const QString pdf = dir.filePath(QString::fromLatin1(name));
+        const QString pdf = env.path(QString::fromLatin1(name));
         TKDcultivarListRepForm::SaveCultivarListPdf(dmod(), pdf);
         return pdf;
     }
@@ -78,14 +77,10 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
+        QVERIFY(env.isValid());
         QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
-        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
-        Clock::setNow(QDateTime(QDate(2000, 11, 20), QTime(10, 5)));
+        env.setNow(QDateTime(QDate(2000, 11, 20), QTime(10, 5)));
     }
-    void cleanupTestCase() { Clock::reset(); }
     void cleanup() { list.reset(); }
 
     void headingsAndLegendFollowThePeriodUnits_data()

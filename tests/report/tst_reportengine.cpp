@@ -1,9 +1,9 @@
 // The report engine and the report base form, checked through the PDF files they write.
 #include "support/PdfFile.h"
+#include "support/TestEnvironment.h"
 
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableDef.h"
-#include "platform/core/Clock.h"
 #include "report/engine/ReportUnits.h"
 #include "report/engine/TPageStore.h"
 #include "report/engine/TReportDBText.h"
@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -55,7 +54,7 @@ class TestReportEngine : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
+    TestEnvironment env;
     std::unique_ptr<TTable> table;
 
     // A table "Lijst.DB" with count records Rij001, Rij002, ...
@@ -67,7 +66,7 @@ private:
         def.primaryKeyCount = 1;
         table = std::make_unique<TTable>();
         table->SetName(QStringLiteral("tbLijst"));
-        table->SetDatabaseName(dir.path());
+        table->SetDatabaseName(env.root.path());
         table->SetTableName(def.tableName);
         table->CreateTable(def);
         table->SetIndexFieldNames(QStringLiteral("Name"));
@@ -80,25 +79,21 @@ private:
         table->First();
     }
 
-    QString pdfPath(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString pdfPath(const char *name) const { return env.path(QString::fromLatin1(name)); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
+        QVERIFY(env.isValid());
         QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
-        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
-        Clock::setNow(QDateTime(QDate(2000, 11, 20), QTime(10, 5)));
+        env.setNow(QDateTime(QDate(2000, 11, 20), QTime(10, 5)));
     }
-    void cleanupTestCase() { Clock::reset(); }
     void cleanup()
     {
         if (table)
             table->Close();
         table.reset();
-        QFile::remove(dir.filePath(QStringLiteral("kelvadorn.sqlite")));
+        QFile::remove(env.path(QStringLiteral("kelvadorn.sqlite")));
     }
 
     void reportWithoutDataPrintsTitleAndFooter()
@@ -242,7 +237,7 @@ private slots:
     {
         createTable(3);
         TestReport report(table.get());
-        const QString pdf = dir.filePath(QStringLiteral("missing/folder/out.pdf"));
+        const QString pdf = env.path(QStringLiteral("missing/folder/out.pdf"));
         try {
             report.SavePdf(pdf);
             QFAIL("no error");

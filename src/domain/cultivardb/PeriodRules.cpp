@@ -1,5 +1,6 @@
 #include "domain/cultivardb/PeriodRules.h"
 
+#include "engine/text/NumberText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
 
@@ -44,15 +45,7 @@ QString PeriodDisplayText(std::optional<qint64> storedDays, int unit, const QLoc
 
     // Whole half weeks, shown as "#.#": no leading zero, a decimal only when it is not zero.
     const qint64 halves = static_cast<qint64>(RoundHalfEven(static_cast<double>(*storedDays) * 2.0 / 7.0));
-    if (halves == 0)
-        return QString();
-    const qint64 magnitude = halves < 0 ? -halves : halves;
-    QString text = halves < 0 ? QStringLiteral("-") : QString();
-    if (magnitude / 2 != 0)
-        text += QString::number(magnitude / 2);
-    if (magnitude % 2 != 0)
-        text += locale.decimalPoint() + QLatin1Char('5');
-    return text;
+    return NumberText::byPattern(QStringLiteral("#.#"), static_cast<double>(halves) / 2.0, locale);
 }
 
 std::optional<qint64> PeriodDaysFromText(const QString &text, int unit, const QLocale &locale)
@@ -61,12 +54,10 @@ std::optional<qint64> PeriodDaysFromText(const QString &text, int unit, const QL
     if (trimmed.isEmpty())
         return std::nullopt;
 
-    QLocale strict = locale;
-    strict.setNumberOptions(strict.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = strict.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> read = NumberText::readUngrouped(trimmed, locale);
+    if (!read || !std::isfinite(*read))
         throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    const double value = *read;
 
     const double halves = RoundHalfEven(value * 2.0);
     const double days = RoundHalfEven(halves / 2.0 * unit - 0.0001);

@@ -6,6 +6,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
 #include "engine/sql/SqlStatement.h"
+#include "engine/text/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,12 @@ QVariant valueFromText(const TField &field, const QString &text, bool &ok)
     case TFieldType::ftInteger:
         return c.toLongLong(text, &ok);
     case TFieldType::ftCurrency:
-    case TFieldType::ftFloat:
-        return c.toDouble(text, &ok);
+    case TFieldType::ftFloat: {
+        // CSV numbers are in C notation, as the C locale reads them.
+        const std::optional<double> number = NumberText::read(text, c);
+        ok = number.has_value();
+        return number.value_or(0);
+    }
     case TFieldType::ftDate: {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         ok = date.isValid();

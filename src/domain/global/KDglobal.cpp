@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kv {
 
@@ -28,6 +29,17 @@ UnitValues &values()
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// The program's working folders lie beside the executable; an installed program's folder
+// (/usr/bin) is not the user's to write, so they go to the user's data folder instead.
+QString workFolder(const QString &appDir)
+{
+    const QFileInfo folder(appDir);
+    if (!folder.isDir() || folder.isWritable())
+        return appDir;
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           QStringLiteral("kelvadorn/");
 }
 } // namespace
 
@@ -60,9 +72,10 @@ void InitializeKDglobal(const QString &appDir, const QString &programFile)
 {
     UnitValues &unit = values();
     unit.appDir = withSlash(QDir(appDir).absolutePath());
-    unit.privDir = unit.appDir + QStringLiteral("PrivDir/");
-    unit.tempDir = unit.appDir + QStringLiteral("temp/");
-    unit.backupDir = unit.appDir + QStringLiteral("backups/");
+    const QString work = workFolder(unit.appDir);
+    unit.privDir = work + QStringLiteral("PrivDir/");
+    unit.tempDir = work + QStringLiteral("temp/");
+    unit.backupDir = work + QStringLiteral("backups/");
     unit.programFile = programFile;
     unit.fileVersionStr = FileVersionText(programFile, 2);
 

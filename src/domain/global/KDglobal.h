@@ -5,7 +5,9 @@
 namespace kv {
 
 // Values of the program's global unit, computed once by InitializeKDglobal before the
-// first window exists. Folders end with a slash.
+// first window exists. Folders end with a slash. The working folders (PrivDir, temp,
+// backups) lie in AppDir, or, when the user cannot write there (an installed program),
+// in "kelvadorn/" of the user's data folder (~/.local/share).
 const QString &AppDir();      // folder of the executable
 const QString &PrivDir();     // AppDir + "PrivDir/": the engine's private folder of this program
 const QString &TempDir();     // AppDir + "temp/"

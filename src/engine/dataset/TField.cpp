@@ -1,7 +1,7 @@
 #include "engine/dataset/TField.h"
 
-#include "engine/dataset/FormatFloat.h"
 #include "engine/dataset/TDataSet.h"
+#include "engine/text/NumberText.h"
 #include "platform/core/Exceptions.h"
 
 #include <QLocale>
@@ -17,13 +17,12 @@ QString g(double value)
     return QString::number(value, 'g', 15);
 }
 
+// A typed number, by the program's rule for numbers typed into a field.
 double parseNumber(const QString &text, bool &ok)
 {
-    const QString trimmed = text.trimmed();
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    return value;
+    const std::optional<double> number = NumberText::read(text, QLocale());
+    ok = number.has_value();
+    return number.value_or(0);
 }
 
 // The number a numeric field is given, typed as text or set as a value; anything that is
@@ -265,15 +264,14 @@ QString TField::defaultText(bool displayText) const
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
         if (!format.isEmpty())
-            return formatFloat(format, value.toDouble());
+            return NumberText::byPattern(format, value.toDouble(), QLocale());
         return QString::number(value.toLongLong());
     case TFieldType::ftFloat:
-        if (!format.isEmpty())
-            return formatFloat(format, value.toDouble());
-        return QLocale().toString(value.toDouble(), 'g', 15);
+        // Without a pattern: up to 15 significant digits.
+        return NumberText::byPattern(format, value.toDouble(), QLocale());
     case TFieldType::ftCurrency:
         if (!format.isEmpty())
-            return formatFloat(format, value.toDouble());
+            return NumberText::byPattern(format, value.toDouble(), QLocale());
         if (displayText)
             return CurrencyText ? CurrencyText(value.toDouble())
                                 : QLocale().toCurrencyString(value.toDouble());

@@ -267,7 +267,7 @@ void TTable::ensureOrderIndex()
     // and order; a database that cannot take it now (busy, read-only) is read without.
     QStringList columns;
     bool text = false;
-    for (const QString &name : indexFields()) {
+    for (const QString &name : orderFields()) {
         const TFieldDef *field = definition_.findField(name);
         if (!field)
             return;
@@ -280,9 +280,9 @@ void TTable::ensureOrderIndex()
     // The name carries the order's edition: an index built while numbers at the start of
     // a text still sorted as text ("kv_order:") lies in another order and goes.
     const QString name =
-        QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, indexFields().join(u';'));
+        QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, orderFields().join(u';'));
     const QString outdated =
-        QStringLiteral("kv_order:%1:%2").arg(definition_.tableName, indexFields().join(u';'));
+        QStringLiteral("kv_order:%1:%2").arg(definition_.tableName, orderFields().join(u';'));
     sqlite3 *db = Database().handle();
     try {
         if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
@@ -341,6 +341,19 @@ QStringList TTable::indexFields() const
 {
     const QStringList names = splitNames(indexFieldNames_);
     return names.isEmpty() ? definition_.keyFieldNames() : names;
+}
+
+QStringList TTable::orderFields() const
+{
+    QStringList fields = indexFields();
+    const QStringList key = definition_.keyFieldNames();
+    if (fields.size() >= key.size())
+        return fields;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(key.at(i), Qt::CaseInsensitive) != 0)
+            return fields;
+    fields.append(key.mid(fields.size()));
+    return fields;
 }
 
 QStringList TTable::linkFields() const
@@ -518,7 +531,7 @@ QString TTable::viewWhere(QVariantList &params) const
 QString TTable::orderBy() const
 {
     QStringList columns;
-    for (const QString &name : indexFields()) {
+    for (const QString &name : orderFields()) {
         const TFieldDef *field = definition_.findField(name);
         if (field && isTextType(field->type))
             columns.append(q(field->name) + QStringLiteral(" COLLATE KV_WE"));

@@ -94,6 +94,9 @@ private:
     QVariant sqlValue(const TFieldDef &field, const QVariant &value, bool keyField) const;
     QString orderBy() const;
     QStringList indexFields() const;
+    // The fields the records are listed by: the index fields, continued by the rest of
+    // the primary key when they begin it (as the primary index orders them).
+    QStringList orderFields() const;
     QStringList linkFields() const;
     void checkInactive() const;
     // A prepared statement of this table, kept for the next time, with the parameters bound.

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "engine/text/NumberText.h"
+
 #include <cstdint>
 
 namespace kv {
 
-// The number a numeric input holds: the 80-bit extended float of x86, which also
-// carries the extended type's range of about ±1.1e4932.
-using Extended = long double;
-
 // Storage type of a numeric input; it limits Min, Max and Value.
 enum class TDataType { dtByte, dtDouble, dtExtended, dtInteger, dtShortint, dtSingle, dtSmallInt, dtWord };
-
-// Display format of the float storage types.
-enum class TNumericType { ntGeneral, ntExponent, ntFixed, ntNumber, ntCurrency };
 
 struct TDataTypeLimits {
     Extended lowest;

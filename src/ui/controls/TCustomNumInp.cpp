@@ -1,7 +1,7 @@
 #include "ui/controls/TCustomNumInp.h"
 
+#include "engine/text/NumberText.h"
 #include "platform/ui/Ui.h"
-#include "ui/controls/NumberText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -40,6 +40,22 @@ public:
     explicit TBroeiDataOptDlg(TDMod &dmod, QWidget *parent = nullptr);
     ~TBroeiDataOptDlg() override;
 
+    // Reads every value from the settings store into its control and hands the stored
+    // period units to the data module.
+    void LoadSettings();
+    void OKBtnClick();
+    // The link controls are usable only as far as the link settings reach.
+    void EnableLinkControls();
+    // Whether the page of the given widget is shown in the page control.
+    bool PageVisible(QWidget *page) const;
+
+    // Registers this dialog with the Ui seam under DialogName.
+    void Register(Ui &ui);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QTabWidget *PageControl1;
     // "Zift aanduidingen"
     QWidget *SizesTSheet;
@@ -68,22 +84,6 @@ public:
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
 
-    // Reads every value from the settings store into its control and hands the stored
-    // period units to the data module.
-    void LoadSettings();
-    void OKBtnClick();
-    // The link controls are usable only as far as the link settings reach.
-    void EnableLinkControls();
-    // Whether the page of the given widget is shown in the page control.
-    bool PageVisible(QWidget *page) const;
-
-    // Registers this dialog with the Ui seam under DialogName.
-    void Register(Ui &ui);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void FormCreate();
     // "Weken" (index 1) is 7 days, "Dagen" (index 0) one day; 7 loads as "Weken", any
     // other value as "Dagen".

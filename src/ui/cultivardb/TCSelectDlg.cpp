@@ -98,7 +98,7 @@ TCSelectDlg::TCSelectDlg(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
 
-    resize(560, 380);
+    setFixedSize(560, 380);
     FormCreate();
     if (!CSelectDlg)
         CSelectDlg = this;

@@ -32,16 +32,6 @@ public:
     explicit TCSelectDlg(QWidget *parent = nullptr);
     ~TCSelectDlg() override;
 
-    TDBNavigator *DBNavigator1;
-    QLabel *Label2;
-    QLabel *FirstChars;
-    TDBGrid *DBGrid1;
-    TDBGrid *DBGrid2;
-    QCheckBox *AlleenVoorraadCBox;
-    QPushButton *OKBtn;
-    QPushButton *HelpBtn;
-    QStatusBar *StatusBar1;
-
     void ConnectDataModule(TDMod &dmod);
 
     // The type-ahead of one typed key (Escape, Backspace or a character).
@@ -56,6 +46,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TDBNavigator *DBNavigator1;
+    QLabel *Label2;
+    QLabel *FirstChars;
+    TDBGrid *DBGrid1;
+    TDBGrid *DBGrid2;
+    QCheckBox *AlleenVoorraadCBox;
+    QPushButton *OKBtn;
+    QPushButton *HelpBtn;
+    QStatusBar *StatusBar1;
+
     void FormCreate();
     void FormShow();
     void fitColumnsToContents();

@@ -643,7 +643,7 @@ void TCdataForm::showEvent(QShowEvent *event)
 void TCdataForm::FormShow()
 {
     if (generalSettings_)
-        generalSettings_->SetCurrencySymbol(generalSettings_->StdCurrencyRGroup->ItemIndex());
+        generalSettings_->ApplyStandardCurrency();
     // Changes that other users stored show; a pending edit is written first.
     for (TTable *table : {&dmod_.tbCdata, &dmod_.tbCsizes}) {
         postPending(*table);

@@ -54,6 +54,40 @@ public:
     explicit TCdataForm(TDMod &dmod, QWidget *parent = nullptr);
     ~TCdataForm() override;
 
+    // --- operations other parts use ---
+    // The general settings dialog, whose standard currency the money fields show.
+    void SetGeneralSettingsDialog(TKDInstAlgForm *dialog);
+    // The six period-unit labels from the module's label texts for the current units.
+    void SetPeriodUnitLabels();
+    void SetCountText(const QString &text);
+    // The main-group choice (0 = all groups); a new cultivar starts in that group.
+    int MainGroupChoice() const;
+    QString SearchText() const { return searchText_; }
+
+    // --- event handlers ---
+    void FormShow();
+    void FormActivate();
+    // Answers whether the window may close: every pending edit could be written.
+    bool FormCloseQuery();
+    void FormClose();
+    void HoofdgroepComboBoxChange();
+    void DBGrid1KeyPress(const QString &text);
+    // Insert and Delete in a list; answers whether the key was taken.
+    bool ListKeyDown(TDBGrid *grid, QKeyEvent *event);
+    void CopyButtonClick();
+    void Button1Click();
+    void KopieerGrondnaarwaterBtnMouseDown(Qt::KeyboardModifiers modifiers);
+    void KopieernaarClipboard1Click();
+    void PrintBtnClick();
+    void OptionsBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // --- top bar ---
     QComboBox *HoofdgroepComboBox;
     QLabel *CountPanel;
@@ -114,40 +148,6 @@ public:
     MethodPage Water;
     MethodPage IJs;
 
-    // --- operations other parts use ---
-    // The general settings dialog, whose standard currency the money fields show.
-    void SetGeneralSettingsDialog(TKDInstAlgForm *dialog);
-    // The six period-unit labels from the module's label texts for the current units.
-    void SetPeriodUnitLabels();
-    void SetCountText(const QString &text);
-    // The main-group choice (0 = all groups); a new cultivar starts in that group.
-    int MainGroupChoice() const;
-    QString SearchText() const { return searchText_; }
-
-    // --- event handlers ---
-    void FormShow();
-    void FormActivate();
-    // Answers whether the window may close: every pending edit could be written.
-    bool FormCloseQuery();
-    void FormClose();
-    void HoofdgroepComboBoxChange();
-    void DBGrid1KeyPress(const QString &text);
-    // Insert and Delete in a list; answers whether the key was taken.
-    bool ListKeyDown(TDBGrid *grid, QKeyEvent *event);
-    void CopyButtonClick();
-    void Button1Click();
-    void KopieerGrondnaarwaterBtnMouseDown(Qt::KeyboardModifiers modifiers);
-    void KopieernaarClipboard1Click();
-    void PrintBtnClick();
-    void OptionsBtnClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void createTopBar();
     void createLists();
     void createAlgemeenPage();

@@ -34,16 +34,19 @@ TNewCultivarForm::TNewCultivarForm(TDMod &dmod, QWidget *parent) : QDialog(paren
                    Qt::MSWindowsFixedSizeDialogHint);
 
     Label1 = new QLabel(QStringLiteral("Cultivar naam"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     DBEdit1 = new TDBEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->SetDataSource(&dmod.dsCdata);
     DBEdit1->SetDataField(QStringLiteral("Cultivar"));
     Label2 = new QLabel(QStringLiteral("Herkomst"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     DBEdit2 = new TDBEdit(this);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->SetDataSource(&dmod.dsCdata);
     DBEdit2->SetDataField(QStringLiteral("Source"));
     Label3 = new QLabel(QStringLiteral("Hoofdgroep"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
     HoofdGroepDBIndexComboBox = new TDBIndexComboBox(this);
     HoofdGroepDBIndexComboBox->setObjectName(QStringLiteral("HoofdGroepDBIndexComboBox"));
     HoofdGroepDBIndexComboBox->SetItems(HoofdgroepItems());

@@ -31,15 +31,6 @@ public:
 
     TNewCultivarForm(TDMod &dmod, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    TDBEdit *DBEdit1;
-    QLabel *Label2;
-    TDBEdit *DBEdit2;
-    QLabel *Label3;
-    TDBIndexComboBox *HoofdGroepDBIndexComboBox;
-    QPushButton *Button1;
-    QPushButton *Button2;
-
     void Button1Click();
     void done(int result) override;
 
@@ -50,6 +41,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLabel *Label1;
+    TDBEdit *DBEdit1;
+    QLabel *Label2;
+    TDBEdit *DBEdit2;
+    QLabel *Label3;
+    TDBIndexComboBox *HoofdGroepDBIndexComboBox;
+    QPushButton *Button1;
+    QPushButton *Button2;
+
     void FormShow();
     bool NameIsEmpty() const;
 

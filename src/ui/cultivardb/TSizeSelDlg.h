@@ -20,12 +20,13 @@ public:
 
     TSizeSelDlg(TDMod &dmod, QWidget *parent = nullptr);
 
+    // Registers the dialog with the Ui seam: a fresh dialog owned by owner per run.
+    static void Register(Ui &ui, QWidget *owner);
+
+private:
     TDBGrid *DBGrid1;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
-
-    // Registers the dialog with the Ui seam: a fresh dialog owned by owner per run.
-    static void Register(Ui &ui, QWidget *owner);
 };
 
 } // namespace kv

@@ -41,7 +41,7 @@ TKDInstAlgForm::TKDInstAlgForm(QWidget *parent) : QDialog(parent)
                    Qt::WindowTitleHint);
 
     PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl1"));
+    PageControl->setObjectName(QStringLiteral("PageControl"));
 
     ValutaTSheet = page(QStringLiteral("ValutaTSheet"), PageControl);
     AdaptCurrencyCBox = new QCheckBox(QStringLiteral("Pas Valutainstellingen aan"), ValutaTSheet);
@@ -208,6 +208,11 @@ void TKDInstAlgForm::LoadSettings()
 QString TKDInstAlgForm::CurrencySymbolText(int currencyIndex) const
 {
     return CurrencySymbol::Text(currencyIndex, EurSymbolRGroup->ItemIndex());
+}
+
+int TKDInstAlgForm::StandardCurrencyIndex() const
+{
+    return StdCurrencyRGroup->ItemIndex();
 }
 
 void TKDInstAlgForm::SetCurrencySymbol(int currencyIndex)

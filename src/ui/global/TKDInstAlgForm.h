@@ -24,6 +24,21 @@ class TKDInstAlgForm : public QDialog {
 public:
     explicit TKDInstAlgForm(QWidget *parent = nullptr);
 
+    void LoadSettings();
+    // "fl " for currency 0, else "eur " or the euro sign by the euro symbol choice.
+    QString CurrencySymbolText(int currencyIndex) const;
+    void SetCurrencySymbol(int currencyIndex);
+    // Money fields show the symbol of the chosen standard currency.
+    void ApplyStandardCurrency() { SetCurrencySymbol(StandardCurrencyIndex()); }
+    int StandardCurrencyIndex() const;
+    void OKBtnClick();
+    // Whether the page of the given widget is shown in the page control.
+    bool PageVisible(QWidget *page) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QTabWidget *PageControl;
     QWidget *ValutaTSheet;
     QCheckBox *AdaptCurrencyCBox;
@@ -43,18 +58,6 @@ public:
     QPushButton *CancelBtn;
     QPushButton *HelpBtn;
 
-    void LoadSettings();
-    // "fl " for currency 0, else "eur " or the euro sign by the euro symbol choice.
-    QString CurrencySymbolText(int currencyIndex) const;
-    void SetCurrencySymbol(int currencyIndex);
-    void OKBtnClick();
-    // Whether the page of the given widget is shown in the page control.
-    bool PageVisible(QWidget *page) const;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void FormCreate();
     void FormShow();
     // KDDBase.ini of the database folder; null when the database folder is unknown.

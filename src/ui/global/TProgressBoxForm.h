@@ -31,16 +31,16 @@ public:
     bool cancelPressed() const override { return cancelled_; }
     bool paused() const override;
 
-    QProgressBar *ProgressBar;
-    QPushButton *CancelBtn;
-    QToolButton *PauseBtn;
-    QToolButton *PlayBtn;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
+    QProgressBar *ProgressBar;
+    QPushButton *CancelBtn;
+    QToolButton *PauseBtn;
+    QToolButton *PlayBtn;
+
     void CancelBtnClick();
 
     bool cancelled_ = false;

@@ -18,6 +18,12 @@ public:
 
     explicit TVersionInfoForm(QWidget *parent = nullptr);
 
+    void Label7Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QLabel *Label2;
     QLabel *FileDescriptionLabel;
     QLabel *Label3;
@@ -34,12 +40,6 @@ public:
     QLabel *Label7;
     QPushButton *Button1;
 
-    void Label7Click();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void FormCreate();
 };
 

@@ -48,6 +48,54 @@ public:
     explicit TGMmainform(QWidget *parent = nullptr);
     ~TGMmainform() override;
 
+    // --- wiring to the rest of the program ---
+    // Binds the record texts to the module's data sources, reads the schedule's size
+    // record from its tbCsizes and registers the window's ApplyMethod and period labels.
+    void ConnectDataModule(TDMod &dmod);
+    void SetCultivarSelectDialog(QDialog *dialog) { cultivarSelectDialog_ = dialog; }
+    void SetSettingsDialog(QDialog *dialog) { settingsDialog_ = dialog; }
+    // The cultivar data window: closed with this window.
+    void SetCdataForm(QWidget *form) { cdataForm_ = form; }
+
+    ScheduleCalculation &schedule() { return schedule_; }
+    const ScheduleCalculation &schedule() const { return schedule_; }
+    // The record the schedule reads (the current size record of the data module).
+    void SetSizeRecord(const SizeRecordSource *record);
+
+    // --- operations used by others ---
+    // Re-binds the period texts for the chosen method and re-derives the schedule when
+    // this window is the active one.
+    void ApplyMethod();
+    // Rewrites the two unit captions of the period panel ("Weken 20oC na G", "Weken Koude:").
+    void SetPeriodLabels(const QString &tussenLabel, const QString &koudeLabel);
+
+    // --- event handlers ---
+    void FormActivate();
+    void SeizoenStartJaarClick();
+    void BroeiMethodeCBoxChange();
+    void CultivarSelBtnClick();
+    void CdataButtonClick();
+    void OptionsBtnClick();
+    void VersionButtonClick();
+    void PrintButtonClick();
+    void MBackBtnClick() { stepHarvestEnd(-1, 0); }
+    void MFwdBtnClick() { stepHarvestEnd(1, 0); }
+    void DBackBtnClick() { stepHarvestEnd(0, -1); }
+    void DFwdBtnClick() { stepHarvestEnd(0, 1); }
+    void CalSBarScroll(int position);
+
+    // Shows the schedule's state in the controls (texts, colours, memo, harvest end,
+    // season, scroll bar, calendars).
+    void RenderSchedule();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // --- regions ---
     QWidget *Panel1;
     QWidget *LogoPanel;
@@ -113,54 +161,6 @@ public:
     QPushButton *MFwdBtn;
     QScrollBar *CalSBar;
 
-    // --- wiring to the rest of the program ---
-    // Binds the record texts to the module's data sources, reads the schedule's size
-    // record from its tbCsizes and registers the window's ApplyMethod and period labels.
-    void ConnectDataModule(TDMod &dmod);
-    void SetCultivarSelectDialog(QDialog *dialog) { cultivarSelectDialog_ = dialog; }
-    void SetSettingsDialog(QDialog *dialog) { settingsDialog_ = dialog; }
-    // The cultivar data window: closed with this window.
-    void SetCdataForm(QWidget *form) { cdataForm_ = form; }
-
-    ScheduleCalculation &schedule() { return schedule_; }
-    const ScheduleCalculation &schedule() const { return schedule_; }
-    // The record the schedule reads (the current size record of the data module).
-    void SetSizeRecord(const SizeRecordSource *record);
-
-    // --- operations used by others ---
-    // Re-binds the period texts for the chosen method and re-derives the schedule when
-    // this window is the active one.
-    void ApplyMethod();
-    // Rewrites the two unit captions of the period panel ("Weken 20oC na G", "Weken Koude:").
-    void SetPeriodLabels(const QString &tussenLabel, const QString &koudeLabel);
-
-    // --- event handlers ---
-    void FormActivate();
-    void SeizoenStartJaarClick();
-    void BroeiMethodeCBoxChange();
-    void CultivarSelBtnClick();
-    void CdataButtonClick();
-    void OptionsBtnClick();
-    void VersionButtonClick();
-    void PrintButtonClick();
-    void MBackBtnClick() { stepHarvestEnd(-1, 0); }
-    void MFwdBtnClick() { stepHarvestEnd(1, 0); }
-    void DBackBtnClick() { stepHarvestEnd(0, -1); }
-    void DFwdBtnClick() { stepHarvestEnd(0, 1); }
-    void CalSBarScroll(int position);
-
-    // Shows the schedule's state in the controls (texts, colours, memo, harvest end,
-    // season, scroll bar, calendars).
-    void RenderSchedule();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -1,5 +1,8 @@
 #include "StartupFixture.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace kv;
 using kv::test::StartupFixture;
 
@@ -67,6 +70,35 @@ TEST_F(KDglobalTest, FailuresArePassedOverSilently)
     EXPECT_EQ(FileVersionStr(), QString());
     InitializeKDglobal(root.filePath(QStringLiteral("missing")), QString());
     EXPECT_TRUE(QFileInfo(TempDir()).isDir());
+}
+
+// An installed program's folder (/usr/bin) belongs to root; a grower's working folders then
+// go to the user's data folder. Run as the unprivileged user "nobody" in a child process.
+TEST_F(KDglobalTest, WorkingFoldersOfAProgramFolderTheUserCannotWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    const QString data = root.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    QFile::setPermissions(data, QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+    env.setVariable("XDG_DATA_HOME", data.toLocal8Bit());
+    const QString app = appDir();
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                std::_Exit(2);
+            InitializeKDglobal(app, QString());
+            const bool moved = TempDir() == data + QStringLiteral("/kelvadorn/temp/") &&
+                               PrivDir() == data + QStringLiteral("/kelvadorn/PrivDir/") &&
+                               QFileInfo(TempDir()).isDir() && QFileInfo(BackupDir()).isDir() &&
+                               AppDir() == QDir(app).absolutePath() + QLatin1Char('/');
+            std::_Exit(moved ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KDglobalTest, ClearFolderDeletesOnlyMatchingFiles)

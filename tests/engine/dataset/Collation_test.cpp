@@ -153,6 +153,11 @@ TEST_F(EngineTest, SizesAreListedByTheirLeadingNumber)
     EXPECT_EQ(column(sizes, QStringLiteral("Size")),
               (QStringList{QStringLiteral("7/8"), QStringLiteral("10/11"), QStringLiteral("11/12"),
                            QStringLiteral("12/+"), QStringLiteral("12/13")}));
+    // Listed by the beginning of the key (as a detail of its cultivar), the rest of the key
+    // still orders them.
+    TTable *byCultivar = table(QStringLiteral("Csizes.DB"), QStringLiteral("Cultivar;Source"));
+    byCultivar->Open();
+    EXPECT_EQ(column(byCultivar, QStringLiteral("Size")), column(sizes, QStringLiteral("Size")));
     // Texts that begin with "1" do not lie together in that order; they are still found.
     const struct {
         const char *typed;

@@ -1,6 +1,6 @@
 #include "../EngineFixture.h"
 
-#include "engine/dataset/FormatFloat.h"
+#include "engine/text/NumberText.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -192,8 +192,8 @@ class FormatFloatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatFloatTest, FormatsLikeTheDisplayPattern)
 {
-    EXPECT_EQ(formatFloat(QString::fromUtf8(GetParam().pattern), GetParam().value,
-                          QLocale(QLocale::Dutch, QLocale::Netherlands)),
+    EXPECT_EQ(NumberText::byPattern(QString::fromUtf8(GetParam().pattern), GetParam().value,
+                                    QLocale(QLocale::Dutch, QLocale::Netherlands)),
               QString::fromUtf8(GetParam().expected));
 }
 

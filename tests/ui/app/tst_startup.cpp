@@ -7,6 +7,7 @@
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
 #include "support/TestEnvironment.h"
+#include "support/Widgets.h"
 #include "ui/app/KelvadornStartup.h"
 #include "ui/cultivardb/TCSelectDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 using namespace kv;
+using kv::test::widget;
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -82,10 +84,10 @@ private slots:
             if (!form)
                 return;
             title = form->windowTitle();
-            fileVersion = form->FileVersionLabel->text();
-            QTest::mouseClick(form->Button1, Qt::LeftButton);
+            fileVersion = widget<QLabel>(form, "FileVersionLabel")->text();
+            QTest::mouseClick(widget<QPushButton>(form, "Button1"), Qt::LeftButton);
         });
-        QTest::mouseClick(startup.mainForm()->VersionButton, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(startup.mainForm(), "VersionButton"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("Versie Informatie"));
         QCOMPARE(fileVersion, QStringLiteral("4.0.1.8"));
         QVERIFY(startup.mainForm()->findChildren<TVersionInfoForm *>().isEmpty()); // freed after use
@@ -96,7 +98,7 @@ private slots:
         KelvadornStartup startup;
         startup.CreateForms();
         startup.mainForm()->show();
-        QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(startup.mainForm(), "Close_or_CancelButton"), Qt::LeftButton);
         QVERIFY(!startup.mainForm()->isVisible());
     }
 
@@ -115,7 +117,8 @@ private slots:
             selectDialog->show();
             settingsDialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(settingsDialog));
-            QTest::mouseClick(startup.mainForm()->Close_or_CancelButton, Qt::LeftButton);
+            QTest::mouseClick(widget<QPushButton>(startup.mainForm(), "Close_or_CancelButton"),
+                              Qt::LeftButton);
         }
         // Each window was freed exactly once, the dialogs with the window that owns them.
         QVERIFY(mainForm.isNull());

@@ -1,5 +1,6 @@
 #include "support/Errors.h"
 #include "support/KelvadornFixture.h"
+#include "support/Widgets.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "platform/core/Clock.h"
@@ -31,6 +32,7 @@
 
 using namespace kv;
 using kv::test::KelvadornFixture;
+using kv::test::widget;
 
 class TestCdataForm : public QObject {
     Q_OBJECT
@@ -40,14 +42,6 @@ private:
     std::unique_ptr<KelvadornStartup> startup;
     TCdataForm *form = nullptr;
     TDMod *dmod = nullptr;
-
-    template <typename T> T *widget(QWidget *parent, const char *name)
-    {
-        T *found = parent->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qWarning("no widget %s", name);
-        return found;
-    }
 
     QString field(TTable &table, const char *name)
     {
@@ -123,7 +117,7 @@ private slots:
         QCOMPARE(dmod->tbCdata.State(), TDataSetState::dsBrowse);
         QCOMPARE(field(dmod->tbCdata, "Source"), QStringLiteral("Flevoland"));
         // The schedule window's edit button shows the window.
-        QTest::mouseClick(startup->mainForm()->CdataButton, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(startup->mainForm(), "CdataButton"), Qt::LeftButton);
         QVERIFY(form->isVisible());
         QCOMPARE(widget<QTabWidget>(form, "PageControl1")->currentWidget()->objectName(),
                  QStringLiteral("AlgemeenTSheet"));
@@ -305,8 +299,8 @@ private slots:
         const QDate housing = toQDate(window->schedule().Ical().CurrentDate());
         const QDate coolingStart = toQDate(window->schedule().Kcal().CurrentDate());
         QCOMPARE(coolingStart.daysTo(housing), 84);
-        settingsDialog()->CanDelEditStdRecsCBox->setChecked(true); // a standard size
-        QTest::mouseClick(window->CdataButton, Qt::LeftButton);
+        widget<QCheckBox>(settingsDialog(), "CanDelEditStdRecsCBox")->setChecked(true); // a standard size
+        QTest::mouseClick(widget<QPushButton>(window, "CdataButton"), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowActive(form));
         widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
         auto *cold = widget<TDBEdit>(form, "Dk_p2DBEdit");
@@ -315,7 +309,7 @@ private slots:
         cold->selectAll();
         QTest::keyClicks(cold, QStringLiteral("13"));
         QTest::keyClick(cold, Qt::Key_Tab); // to Dk_p3: the value goes into the field
-        QCOMPARE(window->wk[1]->text(), QStringLiteral("13"));
+        QCOMPARE(widget<TDBText>(window, "wk2")->text(), QStringLiteral("13"));
         widget<TDBNavigator>(form, "DBNavigator2")->BtnClick(TDBNavigator::Button::Post);
         QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
         QCOMPARE(field(dmod->tbCsizes, "Status"), QStringLiteral("Aangepast"));
@@ -388,22 +382,22 @@ private slots:
     {
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
-        dialog->CanDelEditStdRecsCBox->setChecked(true);
+        widget<QCheckBox>(dialog, "CanDelEditStdRecsCBox")->setChecked(true);
         fixture->ui.queueAnswer(ModalResult::Cancel);
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QCOMPARE(fixture->ui.messages.size(), 1);
         QCOMPARE(fixture->ui.messages.first().text, LoadResString(QStringLiteral("Warning KD 2")));
         QVERIFY(dialog->isVisible());
         QVERIFY(!SettingsStore().ValueExists(QStringLiteral("CanDelEditStdRecs")));
         QVERIFY(!SettingsStore().ValueExists(QStringLiteral("ShowWeeknrs")));
         fixture->ui.queueAnswer(ModalResult::OK);
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(SettingsStore().ReadBool(QStringLiteral("CanDelEditStdRecs"), false), true);
         // Already on: no question.
         dialog->show();
-        QVERIFY(dialog->CanDelEditStdRecsCBox->isChecked());
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QVERIFY(widget<QCheckBox>(dialog, "CanDelEditStdRecsCBox")->isChecked());
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QCOMPARE(fixture->ui.messages.size(), 2);
         QVERIFY(!dialog->isVisible());
     }
@@ -414,17 +408,19 @@ private slots:
         whenModal([](QWidget *modal) {
             auto *dialog = qobject_cast<TBroeiDataOptDlg *>(modal);
             QVERIFY(dialog);
-            QVERIFY(dialog->PageVisible(dialog->SizesTSheet));
-            QVERIFY(dialog->PageVisible(dialog->BroeiTSheet));
-            QVERIFY(!dialog->PageVisible(dialog->KoppelingTSheet));
-            QVERIFY(!dialog->PageVisible(dialog->PlantgoedTSheet));
-            dialog->PageControl1->setCurrentWidget(dialog->BroeiTSheet);
+            QVERIFY(dialog->PageVisible(widget<QWidget>(dialog, "SizesTSheet")));
+            QVERIFY(dialog->PageVisible(widget<QWidget>(dialog, "BroeiTSheet")));
+            QVERIFY(!dialog->PageVisible(widget<QWidget>(dialog, "KoppelingTSheet")));
+            QVERIFY(!dialog->PageVisible(widget<QWidget>(dialog, "PlantgoedTSheet")));
+            widget<QTabWidget>(dialog, "PageControl1")
+                ->setCurrentWidget(widget<QWidget>(dialog, "BroeiTSheet"));
             QCoreApplication::processEvents(); // the page lays out its buttons
             // A radio button takes clicks on its circle and its text.
-            for (TRadioGroup *group : {dialog->TussenTunitRGroup, dialog->KperiodunitRGroup})
+            for (TRadioGroup *group : {widget<TRadioGroup>(dialog, "TussenTunitRGroup"),
+                                       widget<TRadioGroup>(dialog, "KperiodunitRGroup")})
                 QTest::mouseClick(group->Button(0), Qt::LeftButton, {},
                                   QPoint(6, group->Button(0)->height() / 2));
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         });
         QTest::mouseClick(widget<QToolButton>(form, "OptionsBtn"), Qt::LeftButton);
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("TussenTunit"), 0), 1);
@@ -433,7 +429,8 @@ private slots:
             QCOMPARE(widget<QLabel>(form, name)->text(), QStringLiteral("Dagen 20oC na G"));
         for (const char *name : {"GrondKoudeLabel", "WaterKoudeLabel", "IJsKoudeLabel"})
             QCOMPARE(widget<QLabel>(form, name)->text(), QStringLiteral("Dagen Koude:"));
-        QCOMPARE(startup->mainForm()->WorDkoudeLabel->text(), QStringLiteral("Dagen Koude:"));
+        QCOMPARE(widget<QLabel>(startup->mainForm(), "WorDkoudeLabel")->text(),
+                 QStringLiteral("Dagen Koude:"));
         QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Apeldoorn")));
         QCOMPARE(widget<TDBEdit>(form, "Dk_p1DBEdit")->text(), QStringLiteral("70"));
     }
@@ -443,9 +440,9 @@ private slots:
         SettingsStore().WriteInteger(QStringLiteral("TussenTunit"), 3);
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
-        QCOMPARE(dialog->TussenTunitRGroup->ItemIndex(), 0);
-        QCOMPARE(dialog->KperiodunitRGroup->ItemIndex(), 1);
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QCOMPARE(widget<TRadioGroup>(dialog, "TussenTunitRGroup")->ItemIndex(), 0);
+        QCOMPARE(widget<TRadioGroup>(dialog, "KperiodunitRGroup")->ItemIndex(), 1);
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("TussenTunit"), 0), 1);
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("Kperiodunit"), 0), 7);
     }
@@ -454,7 +451,7 @@ private slots:
     {
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QVERIFY(fixture->ui.messages.isEmpty());
         THMRegistry &store = SettingsStore();
         for (const char *name : {"ShowWeeknrs", "CanDelEditStdRecs", "ShowBroeiData", "UseKelvadornCdata"}) {
@@ -476,11 +473,11 @@ private slots:
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
         // The link page is never shown; its controls still carry the stored settings.
-        dialog->UseKelvadornCdataCBox->setChecked(true);
-        dialog->KelvadornTypeRGroup->SetItemIndex(1); // KELVAPRO, not installed here
-        QVERIFY(dialog->KelvadornTypeRGroup->isEnabled());
-        QVERIFY(!dialog->KelvadornDBasePathEdit->isEnabled());
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        widget<QCheckBox>(dialog, "UseKelvadornCdataCBox")->setChecked(true);
+        widget<TRadioGroup>(dialog, "KelvadornTypeRGroup")->SetItemIndex(1); // KELVAPRO, not installed here
+        QVERIFY(widget<TRadioGroup>(dialog, "KelvadornTypeRGroup")->isEnabled());
+        QVERIFY(!widget<QLineEdit>(dialog, "KelvadornDBasePathEdit")->isEnabled());
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(fixture->ui.messages.size(), 1);
         QCOMPARE(fixture->ui.messages.first().text,
@@ -495,8 +492,8 @@ private slots:
     {
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
-        dialog->CanDelEditStdRecsCBox->setChecked(true);
-        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        widget<QCheckBox>(dialog, "CanDelEditStdRecsCBox")->setChecked(true);
+        QTest::mouseClick(widget<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QVERIFY(!SettingsStore().ValueExists(QStringLiteral("CanDelEditStdRecs")));
         QVERIFY(dmod->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Abba")));
@@ -506,7 +503,7 @@ private slots:
         QCOMPARE(field(dmod->tbCdata, "Status"), QStringLiteral("Aangepast"));
         // Shown again, the dialog reloads the stored value.
         dialog->show();
-        QVERIFY(!dialog->CanDelEditStdRecsCBox->isChecked());
+        QVERIFY(!widget<QCheckBox>(dialog, "CanDelEditStdRecsCBox")->isChecked());
         dialog->reject();
     }
 };

@@ -1,4 +1,5 @@
 #include "support/KelvadornFixture.h"
+#include "support/Widgets.h"
 
 #include "platform/core/Clock.h"
 
@@ -17,6 +18,7 @@
 
 using namespace kv;
 using kv::test::KelvadornFixture;
+using kv::test::widget;
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -38,7 +40,7 @@ private:
         dialog->show();
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->DBGrid1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(widget<TDBGrid>(dialog, "DBGrid1")));
     }
 
     // Types into whatever has the focus, as the user does.
@@ -91,16 +93,16 @@ private slots:
     {
         showDialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Selecteer Cultivar en Zift"));
-        QVERIFY(dialog->AlleenVoorraadCBox->isHidden());
-        QVERIFY(dialog->HelpBtn->isHidden());
-        QCOMPARE(dialog->FirstChars->text(), QString());
-        QAbstractItemModel *sizes = dialog->DBGrid2->model();
+        QVERIFY(widget<QCheckBox>(dialog, "AlleenVoorraadCBox")->isHidden());
+        QVERIFY(widget<QPushButton>(dialog, "HelpBtn")->isHidden());
+        QCOMPARE(widget<QLabel>(dialog, "FirstChars")->text(), QString());
+        QAbstractItemModel *sizes = widget<TDBGrid>(dialog, "DBGrid2")->model();
         QStringList shown;
         for (int i = 0; i < sizes->columnCount(); ++i)
-            if (!dialog->DBGrid2->isColumnHidden(i))
+            if (!widget<TDBGrid>(dialog, "DBGrid2")->isColumnHidden(i))
                 shown << sizes->headerData(i, Qt::Horizontal).toString();
         QCOMPARE(shown, (QStringList{QStringLiteral("Zift"), QStringLiteral("Status")}));
-        QCOMPARE(dialog->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
+        QCOMPARE(widget<TDBGrid>(dialog, "DBGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Herkomst"));
     }
 
@@ -155,7 +157,7 @@ private slots:
             else
                 type(ch);
         }
-        QCOMPARE(dialog->FirstChars->text(), firstChars);
+        QCOMPARE(widget<QLabel>(dialog, "FirstChars")->text(), firstChars);
         QCOMPARE(currentCultivar(), cultivar);
         QVERIFY(dialog->isVisible()); // Escape does not close the dialog
     }
@@ -166,9 +168,9 @@ private slots:
         TDMod *dmod = startup->cultivarDmod();
         QCOMPARE(dmod->tbCdata.RecordCount(), 7);
         showDialog();
-        QVERIFY(dialog->AlleenVoorraadCBox->isHidden());
+        QVERIFY(widget<QCheckBox>(dialog, "AlleenVoorraadCBox")->isHidden());
         QCOMPARE(dmod->tbCdata.RecordCount(), 2); // Abba and Ursa have stock
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(dmod->tbCdata.RecordCount(), 7);
@@ -194,10 +196,10 @@ private slots:
             Clock::advanceMSecs(5000);
             for (const char ch : {'a', 'p', 'e'})
                 QTest::keyClick(QApplication::focusWidget(), ch);
-            seen = dialog->FirstChars->text();
+            seen = widget<QLabel>(dialog, "FirstChars")->text();
             dialog->close(); // the close box
         });
-        QTest::mouseClick(window->CultivarSelBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(window, "CultivarSelBtn"), Qt::LeftButton);
         QCOMPARE(seen, QStringLiteral("ape"));
         QCOMPARE(currentCultivar(), QStringLiteral("Apeldoorn"));
         // The schedule was computed again for the chosen record: 20 November, period 1.

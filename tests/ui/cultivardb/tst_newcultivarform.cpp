@@ -1,4 +1,5 @@
 #include "support/KelvadornFixture.h"
+#include "support/Widgets.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/cultivardb/TNewCultivarForm.h"
@@ -16,6 +17,7 @@
 
 using namespace kv;
 using kv::test::KelvadornFixture;
+using kv::test::widget;
 
 class TestNewCultivarForm : public QObject {
     Q_OBJECT
@@ -72,10 +74,11 @@ private slots:
             [&] { dmod().tbCdata.Insert(); },
             [&](TNewCultivarForm *form) {
                 QCOMPARE(form->windowTitle(), QStringLiteral("Vul Cultivar / Herkomst in"));
-                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBEdit1));
-                QTest::mouseClick(form->Button1, Qt::LeftButton);
+                QCOMPARE(QApplication::focusWidget(),
+                         static_cast<QWidget *>(widget<TDBEdit>(form, "DBEdit1")));
+                QTest::mouseClick(widget<QPushButton>(form, "Button1"), Qt::LeftButton);
                 stillOpen = form->isVisible();
-                QTest::mouseClick(form->Button2, Qt::LeftButton);
+                QTest::mouseClick(widget<QPushButton>(form, "Button2"), Qt::LeftButton);
             });
         QVERIFY(stillOpen);
         QCOMPARE(fixture->ui.messages.size(), 1);
@@ -90,13 +93,14 @@ private slots:
     {
         const int before = dmod().tbCdata.RecordCount();
         bool stillOpen = false;
-        whileOpen<TNewCultivarForm>([&] { dmod().tbCdata.Insert(); },
-                                    [&](TNewCultivarForm *form) {
-                                        QTest::keyClicks(form->DBEdit1, QStringLiteral("   "));
-                                        QTest::mouseClick(form->Button1, Qt::LeftButton);
-                                        stillOpen = form->isVisible();
-                                        form->reject();
-                                    });
+        whileOpen<TNewCultivarForm>(
+            [&] { dmod().tbCdata.Insert(); },
+            [&](TNewCultivarForm *form) {
+                QTest::keyClicks(widget<TDBEdit>(form, "DBEdit1"), QStringLiteral("   "));
+                QTest::mouseClick(widget<QPushButton>(form, "Button1"), Qt::LeftButton);
+                stillOpen = form->isVisible();
+                form->reject();
+            });
         QVERIFY(stillOpen);
         QCOMPARE(fixture->ui.messages.size(), 1);
         QCOMPARE(dmod().tbCdata.RecordCount(), before);
@@ -104,13 +108,14 @@ private slots:
 
     void okWithNameAndOriginPostsTheNewCultivar()
     {
-        whileOpen<TNewCultivarForm>([&] { dmod().tbCdata.Insert(); },
-                                    [&](TNewCultivarForm *form) {
-                                        QTest::keyClicks(form->DBEdit1, QStringLiteral("Nieuwe Tulp"));
-                                        form->DBEdit2->setFocus();
-                                        QTest::keyClicks(form->DBEdit2, QStringLiteral("Zeeland"));
-                                        QTest::mouseClick(form->Button1, Qt::LeftButton);
-                                    });
+        whileOpen<TNewCultivarForm>(
+            [&] { dmod().tbCdata.Insert(); },
+            [&](TNewCultivarForm *form) {
+                QTest::keyClicks(widget<TDBEdit>(form, "DBEdit1"), QStringLiteral("Nieuwe Tulp"));
+                widget<TDBEdit>(form, "DBEdit2")->setFocus();
+                QTest::keyClicks(widget<TDBEdit>(form, "DBEdit2"), QStringLiteral("Zeeland"));
+                QTest::mouseClick(widget<QPushButton>(form, "Button1"), Qt::LeftButton);
+            });
         QVERIFY(fixture->ui.messages.isEmpty());
         dmod().tbCdata.CheckBrowseMode();
         QVERIFY(dmod().tbCdata.Locate(QStringLiteral("Cultivar;Source"),
@@ -123,8 +128,8 @@ private slots:
         dmod().CopyInProgress = true;
         dmod().tbCdata.Edit();
         runDialog<TNewCultivarForm>(TNewCultivarForm::DialogName, [&](TNewCultivarForm *form) {
-            QVERIFY(!form->DBEdit1->isEnabled());
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBEdit2));
+            QVERIFY(!widget<TDBEdit>(form, "DBEdit1")->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(widget<TDBEdit>(form, "DBEdit2")));
             form->reject();
         });
         dmod().tbCdata.Cancel();
@@ -139,8 +144,8 @@ private slots:
         dmod().tbSizes.First();
         const ModalResult result = runDialog<TSizeSelDlg>(TSizeSelDlg::DialogName, [&](TSizeSelDlg *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Selecteer Zift"));
-            QTest::keyClick(dialog->DBGrid1, Qt::Key_Down);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            QTest::keyClick(widget<TDBGrid>(dialog, "DBGrid1"), Qt::Key_Down);
+            QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
         });
         QCOMPARE(result, ModalResult::OK);
         QCOMPARE(dmod().tbSizes.FieldByName(QStringLiteral("Size"))->AsString(), second);

@@ -1,4 +1,5 @@
 #include "support/KelvadornFixture.h"
+#include "support/Widgets.h"
 
 #include "domain/global/CurrencySymbol.h"
 #include "ui/controls/TRadioGroup.h"
@@ -11,6 +12,7 @@
 
 using namespace kv;
 using kv::test::KelvadornFixture;
+using kv::test::widget;
 
 class TestKDInstAlgForm : public QObject {
     Q_OBJECT
@@ -52,7 +54,7 @@ private slots:
             SettingsStore().WriteInteger(QStringLiteral("StdCurrency"), stored);
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QCOMPARE(form->StdCurrencyRGroup->ItemIndex(), index);
+        QCOMPARE(widget<TRadioGroup>(form, "StdCurrencyRGroup")->ItemIndex(), index);
         QCOMPARE(fixture->ini().ReadInteger(QStringLiteral("Currency"), QStringLiteral("Index"), -1), index);
         QVERIFY(!SettingsStore().ValueExists(QStringLiteral("StdCurrency")));
     }
@@ -63,7 +65,7 @@ private slots:
         SettingsStore().WriteInteger(QStringLiteral("StdCurrency"), 0);
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QCOMPARE(form->StdCurrencyRGroup->ItemIndex(), 1);
+        QCOMPARE(widget<TRadioGroup>(form, "StdCurrencyRGroup")->ItemIndex(), 1);
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("StdCurrency"), -1), 0);
     }
 
@@ -93,10 +95,10 @@ private slots:
     {
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
-        form->StdCurrencyRGroup->SetItemIndex(1);
-        form->EurSymbolRGroup->SetItemIndex(1);
-        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<TRadioGroup>(form, "ColorBWrgroup")->Button(1), Qt::LeftButton);
+        widget<TRadioGroup>(form, "StdCurrencyRGroup")->SetItemIndex(1);
+        widget<TRadioGroup>(form, "EurSymbolRGroup")->SetItemIndex(1);
+        QTest::mouseClick(widget<QPushButton>(form, "OKBtn"), Qt::LeftButton);
         QVERIFY(!form->isVisible());
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(SettingsStore().ReadBool(QStringLiteral("PrintBlackWhite"), false), true);
@@ -110,11 +112,11 @@ private slots:
     {
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
-        QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<TRadioGroup>(form, "ColorBWrgroup")->Button(1), Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
         QVERIFY(!SettingsStore().ValueExists(QStringLiteral("PrintBlackWhite")));
         form = showDialog();
-        QCOMPARE(form->ColorBWrgroup->ItemIndex(), 0);
+        QCOMPARE(widget<TRadioGroup>(form, "ColorBWrgroup")->ItemIndex(), 0);
     }
 
     void userSettingsChoiceNeedsAnAdministrator_data()
@@ -132,16 +134,16 @@ private slots:
         fixture->env.setVariable("KELVADORN_ASSUME_ADMIN", admin);
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QCOMPARE(form->UserSetsLocRGroup->isEnabled(), enabled);
+        QCOMPARE(widget<TRadioGroup>(form, "UserSetsLocRGroup")->isEnabled(), enabled);
     }
 
     void switchingToPerUserSettingsWritesTheRestThere()
     {
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
-        QTest::mouseClick(form->UserSetsLocRGroup->Button(1), Qt::LeftButton);
-        QTest::mouseClick(form->ColorBWrgroup->Button(1), Qt::LeftButton);
-        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<TRadioGroup>(form, "UserSetsLocRGroup")->Button(1), Qt::LeftButton);
+        QTest::mouseClick(widget<TRadioGroup>(form, "ColorBWrgroup")->Button(1), Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(form, "OKBtn"), Qt::LeftButton);
         QCOMPARE(SettingsStore().AppRootKey(), rhCurrentUser);
         QCOMPARE(SettingsStore().ReadBool(QStringLiteral("PrintBlackWhite"), false), true);
         SettingsStore().setAppRootKey(rhLocalMachine);
@@ -154,13 +156,13 @@ private slots:
         startup = fixture->start();
         TKDInstAlgForm *form = showDialog();
         QCOMPARE(form->windowTitle(), QStringLiteral("Instellingen Algemeen"));
-        QVERIFY(!form->PageVisible(form->ValutaTSheet));
-        QVERIFY(!form->PageVisible(form->OppeenhTSheet));
-        QVERIFY(form->PageVisible(form->TabSheet1));
-        QVERIFY(form->PageVisible(form->TabSheet2));
-        QVERIFY(form->PageVisible(form->TabSheet3));
-        QVERIFY(form->HelpBtn->isHidden());
-        QCOMPARE(form->DBaseVersionLabel->text(), FileVersionStr());
+        QVERIFY(!form->PageVisible(widget<QWidget>(form, "ValutaTSheet")));
+        QVERIFY(!form->PageVisible(widget<QWidget>(form, "OppeenhTSheet")));
+        QVERIFY(form->PageVisible(widget<QWidget>(form, "TabSheet1")));
+        QVERIFY(form->PageVisible(widget<QWidget>(form, "TabSheet2")));
+        QVERIFY(form->PageVisible(widget<QWidget>(form, "TabSheet3")));
+        QVERIFY(widget<QPushButton>(form, "HelpBtn")->isHidden());
+        QCOMPARE(widget<QLabel>(form, "DBaseVersionLabel")->text(), FileVersionStr());
         QVERIFY(!FileVersionStr().isEmpty());
     }
 };

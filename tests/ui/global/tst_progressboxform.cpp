@@ -1,4 +1,5 @@
 #include "domain/global/TProgressBox.h"
+#include "support/Widgets.h"
 #include "ui/global/TProgressBoxForm.h"
 
 #include <QProgressBar>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 using namespace kv;
+using kv::test::widget;
 
 class TestProgressBoxForm : public QObject {
     Q_OBJECT
@@ -21,15 +23,15 @@ private slots:
         QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(form.size(), QSize(278, 93));
         QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("ProgressBar"))->maximum(), 100);
-        QCOMPARE(form.CancelBtn->text(), QStringLiteral("Cancel"));
-        QCOMPARE(form.CancelBtn->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(form.PauseBtn->toolTip(), QStringLiteral("Pause"));
-        QCOMPARE(form.PlayBtn->toolTip(), QStringLiteral("Continue"));
-        QVERIFY(form.PlayBtn->isChecked());
+        QCOMPARE(widget<QPushButton>(&form, "CancelBtn")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(widget<QPushButton>(&form, "CancelBtn")->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(widget<QToolButton>(&form, "PauseBtn")->toolTip(), QStringLiteral("Pause"));
+        QCOMPARE(widget<QToolButton>(&form, "PlayBtn")->toolTip(), QStringLiteral("Continue"));
+        QVERIFY(widget<QToolButton>(&form, "PlayBtn")->isChecked());
         form.show();
-        QVERIFY(form.CancelBtn->isVisible());
-        QVERIFY(!form.PauseBtn->isVisible());
-        QVERIFY(!form.PlayBtn->isVisible());
+        QVERIFY(widget<QPushButton>(&form, "CancelBtn")->isVisible());
+        QVERIFY(!widget<QToolButton>(&form, "PauseBtn")->isVisible());
+        QVERIFY(!widget<QToolButton>(&form, "PlayBtn")->isVisible());
     }
 
     void cancelIsSeenByTheNextStep()
@@ -42,10 +44,10 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), QStringLiteral("Updaten cultivar database...."));
         QVERIFY(!box.StepProgress(12.5));
-        QCOMPARE(form.ProgressBar->value(), 12);
-        QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+        QCOMPARE(widget<QProgressBar>(&form, "ProgressBar")->value(), 12);
+        QTest::mouseClick(widget<QPushButton>(&form, "CancelBtn"), Qt::LeftButton);
         QVERIFY(box.StepProgress(12.5));
-        QCOMPARE(form.ProgressBar->value(), 25);
+        QCOMPARE(widget<QProgressBar>(&form, "ProgressBar")->value(), 25);
         box.Hide();
         box.Show();
         QVERIFY(!box.StepProgress(1));
@@ -67,10 +69,10 @@ private slots:
         form.show();
         QVERIFY(!form.paused());
         QTest::keyClick(&form, Qt::Key_Return);
-        QVERIFY(form.PauseBtn->isChecked());
+        QVERIFY(widget<QToolButton>(&form, "PauseBtn")->isChecked());
         QVERIFY(form.paused());
         QTest::keyClick(&form, Qt::Key_Return);
-        QVERIFY(form.PlayBtn->isChecked());
+        QVERIFY(widget<QToolButton>(&form, "PlayBtn")->isChecked());
         QVERIFY(!form.paused());
     }
 
@@ -81,16 +83,16 @@ private slots:
         box.setCancelVisible(false);
         box.setPlayPauseVisible(true);
         box.Show();
-        QTest::mouseClick(form.PauseBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&form, "PauseBtn"), Qt::LeftButton);
         QVERIFY(form.paused());
         bool continued = false;
         QTimer::singleShot(50, [&] {
             continued = true;
-            QTest::mouseClick(form.PlayBtn, Qt::LeftButton);
+            QTest::mouseClick(widget<QToolButton>(&form, "PlayBtn"), Qt::LeftButton);
         });
         QVERIFY(!box.SetProgress(40));
         QVERIFY(continued);
-        QCOMPARE(form.ProgressBar->value(), 40);
+        QCOMPARE(widget<QProgressBar>(&form, "ProgressBar")->value(), 40);
     }
 };
 

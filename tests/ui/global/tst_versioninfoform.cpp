@@ -1,4 +1,5 @@
 #include "domain/global/KDglobal.h"
+#include "support/Widgets.h"
 #include "ui/global/TVersionInfoForm.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace kv;
+using kv::test::widget;
 
 class TestVersionInfoForm : public QObject {
     Q_OBJECT
@@ -22,8 +24,10 @@ private:
 
     static QList<QLabel *> captionsTopToBottom(TVersionInfoForm &form)
     {
-        QList<QLabel *> captions = {form.Label2, form.Label3, form.Label5, form.Label1,
-                                    form.Label4, form.Label6, form.Label8};
+        QList<QLabel *> captions = {widget<QLabel>(&form, "Label2"), widget<QLabel>(&form, "Label3"),
+                                    widget<QLabel>(&form, "Label5"), widget<QLabel>(&form, "Label1"),
+                                    widget<QLabel>(&form, "Label4"), widget<QLabel>(&form, "Label6"),
+                                    widget<QLabel>(&form, "Label8")};
         std::sort(captions.begin(), captions.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
         return captions;
     }
@@ -47,18 +51,21 @@ private slots:
                                         QStringLiteral("Product version:"), QStringLiteral("Company:"),
                                         QStringLiteral("Legal Copyright:"), QStringLiteral("Comments:"),
                                         QStringLiteral("Internet:")}));
-        QCOMPARE(form.FileDescriptionLabel->text(), QStringLiteral("Kelvadorn/Grovimant"));
-        QCOMPARE(form.FileVersionLabel->text(), QStringLiteral("4.0.1.8"));
-        QCOMPARE(form.ProductVersionLabel->text(), QStringLiteral("4.0"));
-        QCOMPARE(form.CompanyNameLabel->text(), QStringLiteral("Hollmer Services"));
-        QCOMPARE(form.LegalCopyrightLabel->text(), QStringLiteral("Copyright (C) Hollmer Services"));
-        QCOMPARE(form.CommentsLabel->text(), QString());
-        QCOMPARE(form.CommentsLabel->size(), QSize(161, 57));
-        QVERIFY(form.CommentsLabel->wordWrap());
-        QCOMPARE(form.Label7->toolTip(), QStringLiteral("Klik om naar de HollmerServices homepage te gaan"));
+        QCOMPARE(widget<QLabel>(&form, "FileDescriptionLabel")->text(),
+                 QStringLiteral("Kelvadorn/Grovimant"));
+        QCOMPARE(widget<QLabel>(&form, "FileVersionLabel")->text(), QStringLiteral("4.0.1.8"));
+        QCOMPARE(widget<QLabel>(&form, "ProductVersionLabel")->text(), QStringLiteral("4.0"));
+        QCOMPARE(widget<QLabel>(&form, "CompanyNameLabel")->text(), QStringLiteral("Hollmer Services"));
+        QCOMPARE(widget<QLabel>(&form, "LegalCopyrightLabel")->text(),
+                 QStringLiteral("Copyright (C) Hollmer Services"));
+        QCOMPARE(widget<QLabel>(&form, "CommentsLabel")->text(), QString());
+        QCOMPARE(widget<QLabel>(&form, "CommentsLabel")->size(), QSize(161, 57));
+        QVERIFY(widget<QLabel>(&form, "CommentsLabel")->wordWrap());
+        QCOMPARE(widget<QLabel>(&form, "Label7")->toolTip(),
+                 QStringLiteral("Klik om naar de HollmerServices homepage te gaan"));
         // Each value stands on the line of its caption.
-        QCOMPARE(form.FileVersionLabel->y(), form.Label3->y());
-        QCOMPARE(form.Label7->y(), form.Label8->y());
+        QCOMPARE(widget<QLabel>(&form, "FileVersionLabel")->y(), widget<QLabel>(&form, "Label3")->y());
+        QCOMPARE(widget<QLabel>(&form, "Label7")->y(), widget<QLabel>(&form, "Label8")->y());
     }
 
     void clickingTheAddressOpensIt()
@@ -68,16 +75,16 @@ private slots:
         TVersionInfoForm form;
         form.show();
         opened.clear();
-        QTest::mouseClick(form.Label7, Qt::LeftButton);
+        QTest::mouseClick(widget<QLabel>(&form, "Label7"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(opened, QList<QUrl>{QUrl(form.Label7->text())});
+        QCOMPARE(opened, QList<QUrl>{QUrl(widget<QLabel>(&form, "Label7")->text())});
     }
 
     void okClosesTheWindow()
     {
         TVersionInfoForm form;
         form.show();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(&form, "Button1"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!form.isVisible());
     }
@@ -86,8 +93,10 @@ private slots:
     {
         InitializeKDglobal(appDir.path(), QStringLiteral(KELVADORN_BIN_DIR "/tst_versioninfoform"));
         TVersionInfoForm form;
-        for (QLabel *label : {form.FileDescriptionLabel, form.FileVersionLabel, form.ProductVersionLabel,
-                              form.CompanyNameLabel, form.LegalCopyrightLabel, form.CommentsLabel})
+        for (QLabel *label :
+             {widget<QLabel>(&form, "FileDescriptionLabel"), widget<QLabel>(&form, "FileVersionLabel"),
+              widget<QLabel>(&form, "ProductVersionLabel"), widget<QLabel>(&form, "CompanyNameLabel"),
+              widget<QLabel>(&form, "LegalCopyrightLabel"), widget<QLabel>(&form, "CommentsLabel")})
             QCOMPARE(label->text(), QString());
     }
 };

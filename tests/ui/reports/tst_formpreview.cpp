@@ -7,7 +7,7 @@
 #include "report/engine/TPageStore.h"
 #include "report/engine/TReportDBText.h"
 #include "report/forms/TKDrepForm.h"
-#include "support/ScriptedUi.h"
+#include "support/TestEnvironment.h"
 #include "ui/printing/ProgramPrinter.h"
 #include "ui/reports/TFormPreview.h"
 #include "ui/reports/TPreviewControl.h"
@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -59,8 +58,8 @@ class TestFormPreview : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    ScriptedUi ui;
+    TestEnvironment env;
+    ScriptedUi &ui = env.ui;
     std::unique_ptr<TFormPreview> window;
     std::unique_ptr<TPageStore> store;
 
@@ -83,14 +82,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
-        Ui::setInstance(&ui);
-    }
-    void cleanupTestCase() { Ui::setInstance(nullptr); }
+    void initTestCase() { QVERIFY(env.isValid()); }
     void init()
     {
         window = std::make_unique<TFormPreview>();
@@ -226,7 +218,7 @@ private slots:
         def.fields = {TFieldDef::text(QStringLiteral("Name"), 20, true)};
         def.primaryKeyCount = 1;
         TTable table;
-        table.SetDatabaseName(dir.path());
+        table.SetDatabaseName(env.root.path());
         table.SetTableName(def.tableName);
         table.CreateTable(def);
         table.Open();
@@ -259,7 +251,7 @@ private slots:
     void savesThePagesAsPdf()
     {
         showPages(3);
-        const QString pdf = dir.filePath(QStringLiteral("voorbeeld.pdf"));
+        const QString pdf = env.path(QStringLiteral("voorbeeld.pdf"));
         QString suggested;
         window->ChoosePdfFile = [&](const QString &name) {
             suggested = name;
@@ -275,7 +267,7 @@ private slots:
     void pdfThatCannotBeWrittenIsReported()
     {
         showPages(1);
-        const QString pdf = dir.filePath(QStringLiteral("geen/map/voorbeeld.pdf"));
+        const QString pdf = env.path(QStringLiteral("geen/map/voorbeeld.pdf"));
         window->ChoosePdfFile = [&](const QString &) { return pdf; };
         QTest::mouseClick(child<QToolButton>("SBSavePdf"), Qt::LeftButton);
         QCOMPARE(ui.messages.size(), 1);
@@ -289,7 +281,7 @@ private slots:
     void printsEveryPageOnTheChosenPrinter()
     {
         showPages(3);
-        const QString pdf = dir.filePath(QStringLiteral("printer.pdf"));
+        const QString pdf = env.path(QStringLiteral("printer.pdf"));
         ui.registerDialog(PrintDialogName, [&] {
             ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
             ProgramPrinter().setOutputFileName(pdf);

@@ -1,4 +1,5 @@
 #include "support/KelvadornFixture.h"
+#include "support/Widgets.h"
 
 #include "domain/cultivardb/TDMod.h"
 #include "ui/barcalendar/TBarCalendar.h"
@@ -20,6 +21,7 @@
 
 using namespace kv;
 using kv::test::KelvadornFixture;
+using kv::test::widget;
 
 namespace {
 
@@ -70,6 +72,11 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
 
+    // The period texts of the columns 0..3 and their captions.
+    TDBText *wk(int n) { return widget<TDBText>(window, QStringLiteral("wk%1").arg(n + 1)); }
+    TDBText *kd(int n) { return widget<TDBText>(window, QStringLiteral("kd%1").arg(n + 1)); }
+    QLabel *columnCaption(int n) { return widget<QLabel>(window, QStringLiteral("Label%1").arg(n + 9)); }
+
     // The user works in a calendar: its day bar has the focus while the date changes.
     void userSetsDate(TBarCalendar *calendar, const QDate &date)
     {
@@ -93,40 +100,40 @@ private slots:
         // The season's own schedule first: from 15 September + 21 days two adjacent periods
         // agree (77 days), housing 22 December. The record is then derived from that
         // housing date: period 2, 84 cooling days, 24 in the greenhouse.
-        QCOMPARE(window->SeizoenText->text(), QStringLiteral("2000/2001"));
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 9, 29));
-        QCOMPARE(window->Kcal->Period(), 84);
-        QCOMPARE(window->Ical->Period(), 24);
-        QCOMPARE(dateOf(window->Gcal), QDate(2000, 9, 8));
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 14)));
-        QVERIFY(window->EMemo->isHidden());
-        QCOMPARE(background(window->wk[1]), lime);
-        QCOMPARE(background(window->kd[1]), lime);
-        QVERIFY(background(window->wk[0]) != lime);
-        QCOMPARE(window->DBText1->text(), QStringLiteral("Apeldoorn"));
-        QCOMPARE(window->DBText2->text(), QStringLiteral("Flevoland"));
-        QCOMPARE(window->DBText3->text(), QStringLiteral("12/+"));
+        QCOMPARE(widget<QLabel>(window, "SeizoenText")->text(), QStringLiteral("2000/2001"));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Kcal")), QDate(2000, 9, 29));
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->Period(), 84);
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->Period(), 24);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Gcal")), QDate(2000, 9, 8));
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 1, 14)));
+        QVERIFY(widget<QPlainTextEdit>(window, "EMemo")->isHidden());
+        QCOMPARE(background(wk(1)), lime);
+        QCOMPARE(background(kd(1)), lime);
+        QVERIFY(background(wk(0)) != lime);
+        QCOMPARE(widget<TDBText>(window, "DBText1")->text(), QStringLiteral("Apeldoorn"));
+        QCOMPARE(widget<TDBText>(window, "DBText2")->text(), QStringLiteral("Flevoland"));
+        QCOMPARE(widget<TDBText>(window, "DBText3")->text(), QStringLiteral("12/+"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
     }
 
     void housingOn18JanuaryGivesTheTypicalSchedule()
     {
         startOnExampleCultivar();
-        userSetsDate(window->Ical, QDate(2001, 1, 18));
+        userSetsDate(widget<TBarCalendar>(window, "Ical"), QDate(2001, 1, 18));
 
-        QCOMPARE(dateOf(window->Ical), QDate(2001, 1, 18));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 10, 26));
-        QCOMPARE(window->Kcal->Period(), 84);
-        QCOMPARE(window->Ical->Period(), 24);
-        QCOMPARE(dateOf(window->Gcal), QDate(2000, 10, 5));
-        QCOMPARE(window->Gcal->Period(), 21);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 2, 10)));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2001, 1, 18));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Kcal")), QDate(2000, 10, 26));
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->Period(), 84);
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->Period(), 24);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Gcal")), QDate(2000, 10, 5));
+        QCOMPARE(widget<TBarCalendar>(window, "Gcal")->Period(), 21);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 2, 10)));
         QCOMPARE(window->schedule().status(), 0);
-        QCOMPARE(background(window->wk[1]), lime);
-        QCOMPARE(background(window->kd[1]), lime);
-        QVERIFY(background(window->wk[0]) != lime);
-        QVERIFY(window->EMemo->isHidden());
+        QCOMPARE(background(wk(1)), lime);
+        QCOMPARE(background(kd(1)), lime);
+        QVERIFY(background(wk(0)) != lime);
+        QVERIFY(widget<QPlainTextEdit>(window, "EMemo")->isHidden());
     }
 
     void failingRenderIsShownAndTheWindowRendersOn()
@@ -144,135 +151,137 @@ private slots:
         // The ice method shows DnaG20_ice: the render after the next click reads it and fails.
         window->schedule().setMethodIndex(2);
         window->schedule().ApplyMethod();
-        QTest::mouseClick(window->DFwdBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(window, "DFwdBtn"), Qt::LeftButton);
         QVERIFY(!fixture->ui.messages.isEmpty());
         QCOMPARE(fixture->ui.messages.last().text, UnknownErrorText);
 
         // The window renders again after the next event.
         failing = false;
-        const QString shownBefore = window->EDatePanel->text();
-        QTest::mouseClick(window->DFwdBtn, Qt::LeftButton);
-        QCOMPARE(window->EDatePanel->text(), window->schedule().view().harvestEndText);
-        QVERIFY(window->EDatePanel->text() != shownBefore);
+        const QString shownBefore = widget<QLabel>(window, "EDatePanel")->text();
+        QTest::mouseClick(widget<QPushButton>(window, "DFwdBtn"), Qt::LeftButton);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), window->schedule().view().harvestEndText);
+        QVERIFY(widget<QLabel>(window, "EDatePanel")->text() != shownBefore);
     }
 
     void iceTulipsShowOneColumn()
     {
         startOnExampleCultivar();
-        window->BroeiMethodeCBox->setCurrentIndex(2);
+        widget<QComboBox>(window, "BroeiMethodeCBox")->setCurrentIndex(2);
 
-        QVERIFY(window->Label4->isHidden());
+        QVERIFY(widget<QLabel>(window, "Label4")->isHidden());
         for (int n = 0; n < 3; ++n) {
-            QVERIFY(window->columnCaptions[n]->isHidden());
-            QCOMPARE(window->wk[n]->text(), QString());
-            QCOMPARE(window->kd[n]->text(), QString());
+            QVERIFY(columnCaption(n)->isHidden());
+            QCOMPARE(wk(n)->text(), QString());
+            QCOMPARE(kd(n)->text(), QString());
         }
-        QCOMPARE(window->columnCaptions[3]->text(), QStringLiteral("IJstulpen"));
+        QCOMPARE(columnCaption(3)->text(), QStringLiteral("IJstulpen"));
         TDMod *dmod = startup->cultivarDmod();
-        QCOMPARE(window->wk[3]->text(),
-                 dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p_ice"))->DisplayText());
-        QCOMPARE(window->kd[3]->text(),
-                 dmod->tbCsizes.FieldByName(QStringLiteral("Kd_p_ice"))->DisplayText());
-        QCOMPARE(window->WnaG->text(),
+        QCOMPARE(wk(3)->text(), dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p_ice"))->DisplayText());
+        QCOMPARE(kd(3)->text(), dmod->tbCsizes.FieldByName(QStringLiteral("Kd_p_ice"))->DisplayText());
+        QCOMPARE(widget<TDBText>(window, "WnaG")->text(),
                  dmod->tbCsizes.FieldByName(QStringLiteral("DnaG20_ice"))->DisplayText());
         for (int n = 0; n < 4; ++n) {
-            QCOMPARE(background(window->wk[n]), silver);
-            QCOMPARE(background(window->kd[n]), silver);
+            QCOMPARE(background(wk(n)), silver);
+            QCOMPARE(background(kd(n)), silver);
         }
-        QCOMPARE(background(window->WnaG), silver);
+        QCOMPARE(background(widget<TDBText>(window, "WnaG")), silver);
         // Recomputed from the housing date with the single ice values (70 and 30 days).
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 22));
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 10, 13));
-        QCOMPARE(window->Ical->Period(), 30);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 20)));
-        QCOMPARE(window->Gcal->Period(), 28);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2000, 12, 22));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Kcal")), QDate(2000, 10, 13));
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->Period(), 30);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 1, 20)));
+        QCOMPARE(widget<TBarCalendar>(window, "Gcal")->Period(), 28);
 
         // Back to soil: all columns and their captions return.
-        window->BroeiMethodeCBox->setCurrentIndex(0);
-        QVERIFY(!window->Label4->isHidden());
-        QCOMPARE(window->columnCaptions[3]->text(), QStringLiteral("25/2-24/3"));
-        QCOMPARE(window->wk[0]->text(), dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p1"))->DisplayText());
+        widget<QComboBox>(window, "BroeiMethodeCBox")->setCurrentIndex(0);
+        QVERIFY(!widget<QLabel>(window, "Label4")->isHidden());
+        QCOMPARE(columnCaption(3)->text(), QStringLiteral("25/2-24/3"));
+        QCOMPARE(wk(0)->text(), dmod->tbCsizes.FieldByName(QStringLiteral("Dk_p1"))->DisplayText());
     }
 
     void seasonUpDownMovesToTheNextSeason()
     {
         startOnExampleCultivar();
-        QTest::mouseClick(window->SeizoenStartJaar->UpButton(), Qt::LeftButton);
+        QTest::mouseClick(widget<TUpDown>(window, "SeizoenStartJaar")->UpButton(), Qt::LeftButton);
 
-        QCOMPARE(window->SeizoenText->text(), QStringLiteral("2001/2002"));
-        for (const TBarCalendar *calendar : {window->Gcal, window->Kcal, window->Ical}) {
+        QCOMPARE(widget<QLabel>(window, "SeizoenText")->text(), QStringLiteral("2001/2002"));
+        for (const TBarCalendar *calendar :
+             {widget<TBarCalendar>(window, "Gcal"), widget<TBarCalendar>(window, "Kcal"),
+              widget<TBarCalendar>(window, "Ical")}) {
             QCOMPARE(calendar->StartYear(), 2001);
             QCOMPARE(calendar->StartMonth(), 1);
             QCOMPARE(calendar->MonthRange(), 24);
         }
         // From 15 September 2001: cooling from 6 October, two adjacent periods agree,
         // so 77 cooling days and 26 greenhouse days.
-        QCOMPARE(dateOf(window->Gcal), QDate(2001, 9, 15));
-        QCOMPARE(dateOf(window->Kcal), QDate(2001, 10, 6));
-        QCOMPARE(window->Kcal->Period(), 77);
-        QCOMPARE(dateOf(window->Ical), QDate(2001, 12, 22));
-        QCOMPARE(window->Ical->Period(), 26);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2002, 1, 16)));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Gcal")), QDate(2001, 9, 15));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Kcal")), QDate(2001, 10, 6));
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->Period(), 77);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2001, 12, 22));
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->Period(), 26);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2002, 1, 16)));
 
-        QTest::mouseClick(window->SeizoenStartJaar->DownButton(), Qt::LeftButton);
-        QCOMPARE(window->SeizoenText->text(), QStringLiteral("2000/2001"));
-        QCOMPARE(window->Gcal->StartYear(), 2000);
+        QTest::mouseClick(widget<TUpDown>(window, "SeizoenStartJaar")->DownButton(), Qt::LeftButton);
+        QCOMPARE(widget<QLabel>(window, "SeizoenText")->text(), QStringLiteral("2000/2001"));
+        QCOMPARE(widget<TBarCalendar>(window, "Gcal")->StartYear(), 2000);
     }
 
     void scrollingOneCalendarScrollsTheOthersAndTheBar()
     {
         startOnExampleCultivar();
-        QVERIFY(window->Kcal->VisibleMonthColumnCount() < 24);
-        const int from = window->Kcal->LeftMonthColumn();
+        QVERIFY(widget<TBarCalendar>(window, "Kcal")->VisibleMonthColumnCount() < 24);
+        const int from = widget<TBarCalendar>(window, "Kcal")->LeftMonthColumn();
         const int to = from > 0 ? from - 1 : from + 1;
-        window->Kcal->SetLeftMonth(to);
+        widget<TBarCalendar>(window, "Kcal")->SetLeftMonth(to);
 
-        QCOMPARE(window->Gcal->LeftMonthColumn(), to);
-        QCOMPARE(window->Ical->LeftMonthColumn(), to);
-        const int hidden = window->Gcal->MonthColumnCount() - window->Gcal->VisibleMonthColumnCount();
-        QCOMPARE(window->CalSBar->value(), qBound(0, qRound(to * 100.0 / hidden), 100));
+        QCOMPARE(widget<TBarCalendar>(window, "Gcal")->LeftMonthColumn(), to);
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->LeftMonthColumn(), to);
+        const int hidden = widget<TBarCalendar>(window, "Gcal")->MonthColumnCount() -
+                           widget<TBarCalendar>(window, "Gcal")->VisibleMonthColumnCount();
+        QCOMPARE(widget<QScrollBar>(window, "CalSBar")->value(), qBound(0, qRound(to * 100.0 / hidden), 100));
 
         // The season scroll bar moves all three by percentage.
-        window->CalSBar->setValue(100);
-        const int last = window->Gcal->LeftMonthColumn();
+        widget<QScrollBar>(window, "CalSBar")->setValue(100);
+        const int last = widget<TBarCalendar>(window, "Gcal")->LeftMonthColumn();
         QVERIFY(last > to);
-        QCOMPARE(window->Kcal->LeftMonthColumn(), last);
-        QCOMPARE(window->Ical->LeftMonthColumn(), last);
-        QCOMPARE(window->CalSBar->value(), 100);
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->LeftMonthColumn(), last);
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->LeftMonthColumn(), last);
+        QCOMPARE(widget<QScrollBar>(window, "CalSBar")->value(), 100);
     }
 
     void monthForwardFrom31January()
     {
         startOnExampleCultivar();
         window->schedule().SetHarvestEnd(toDateTime(QDate(2001, 1, 31)));
-        QTest::mouseClick(window->MFwdBtn, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(window, "MFwdBtn"), Qt::LeftButton);
 
         // 28 February 2001; counted back from 1 March only period 3 agrees (21 greenhouse days).
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 2, 28)));
-        QCOMPARE(dateOf(window->Ical), QDate(2001, 2, 8));
-        QCOMPARE(window->Ical->Period(), 21);
-        QCOMPARE(dateOf(window->Kcal), QDate(2000, 11, 2));
-        QCOMPARE(window->Kcal->Period(), 98);
-        QCOMPARE(dateOf(window->Gcal), QDate(2000, 10, 12));
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 2, 28)));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2001, 2, 8));
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->Period(), 21);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Kcal")), QDate(2000, 11, 2));
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->Period(), 98);
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Gcal")), QDate(2000, 10, 12));
 
-        QTest::mouseClick(window->DBackBtn, Qt::LeftButton);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 2, 27)));
-        QTest::mouseClick(window->MBackBtn, Qt::LeftButton);
-        QCOMPARE(window->EDatePanel->text(), harvestText(QDate(2001, 1, 27)));
+        QTest::mouseClick(widget<QPushButton>(window, "DBackBtn"), Qt::LeftButton);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 2, 27)));
+        QTest::mouseClick(widget<QPushButton>(window, "MBackBtn"), Qt::LeftButton);
+        QCOMPARE(widget<QLabel>(window, "EDatePanel")->text(), harvestText(QDate(2001, 1, 27)));
     }
 
     void missingDataShowsTheMessageInTheMemo()
     {
         startOnExampleCultivar();
-        userSetsDate(window->Ical, QDate(2000, 11, 20));
+        userSetsDate(widget<TBarCalendar>(window, "Ical"), QDate(2000, 11, 20));
         // "World" has no period-1 data: a housing date in period 1 is moved to the
         // first day of period 2 when the record is chosen.
         QVERIFY(startup->cultivarDmod()->tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("World")));
-        QCOMPARE(window->DBText1->text(), QStringLiteral("World"));
-        QCOMPARE(dateOf(window->Ical), QDate(2000, 12, 17));
-        userSetsDate(window->Ical, QDate(2000, 11, 20));
-        QVERIFY(!window->EMemo->isHidden());
-        QVERIFY(window->EMemo->toPlainText().startsWith(QStringLiteral("Error KD 1")));
+        QCOMPARE(widget<TDBText>(window, "DBText1")->text(), QStringLiteral("World"));
+        QCOMPARE(dateOf(widget<TBarCalendar>(window, "Ical")), QDate(2000, 12, 17));
+        userSetsDate(widget<TBarCalendar>(window, "Ical"), QDate(2000, 11, 20));
+        QVERIFY(!widget<QPlainTextEdit>(window, "EMemo")->isHidden());
+        QVERIFY(
+            widget<QPlainTextEdit>(window, "EMemo")->toPlainText().startsWith(QStringLiteral("Error KD 1")));
         QCOMPARE(window->schedule().status(), 2);
         QVERIFY(!fixture->ui.beeps.isEmpty());
     }
@@ -280,11 +289,11 @@ private slots:
     void closingStoresSeasonAndMethodForTheNextStart()
     {
         startOnExampleCultivar();
-        window->BroeiMethodeCBox->setCurrentIndex(1);
+        widget<QComboBox>(window, "BroeiMethodeCBox")->setCurrentIndex(1);
         for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(window->SeizoenStartJaar->UpButton(), Qt::LeftButton);
-        QCOMPARE(window->SeizoenText->text(), QStringLiteral("2003/2004"));
-        QTest::mouseClick(window->Close_or_CancelButton, Qt::LeftButton);
+            QTest::mouseClick(widget<TUpDown>(window, "SeizoenStartJaar")->UpButton(), Qt::LeftButton);
+        QCOMPARE(widget<QLabel>(window, "SeizoenText")->text(), QStringLiteral("2003/2004"));
+        QTest::mouseClick(widget<QPushButton>(window, "Close_or_CancelButton"), Qt::LeftButton);
         QVERIFY(!window->isVisible());
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("BroeiMethode"), -1), 1);
         QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("Season"), -1), 2003);
@@ -293,20 +302,20 @@ private slots:
         startup = fixture->start();
         window = startup->mainForm();
         showAndActivate();
-        QCOMPARE(window->BroeiMethodeCBox->currentText(), QStringLiteral("Water"));
-        QCOMPARE(window->SeizoenText->text(), QStringLiteral("2003/2004"));
-        QCOMPARE(window->Gcal->StartYear(), 2003);
-        QCOMPARE(background(window->WnaG), QColor(0, 255, 255)); // water
+        QCOMPARE(widget<QComboBox>(window, "BroeiMethodeCBox")->currentText(), QStringLiteral("Water"));
+        QCOMPARE(widget<QLabel>(window, "SeizoenText")->text(), QStringLiteral("2003/2004"));
+        QCOMPARE(widget<TBarCalendar>(window, "Gcal")->StartYear(), 2003);
+        QCOMPARE(background(widget<TDBText>(window, "WnaG")), QColor(0, 255, 255)); // water
     }
 
     void periodUnitsRewriteTheLabels()
     {
         startOnExampleCultivar();
-        QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Weken 20oC na G"));
-        QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Weken Koude:"));
+        QCOMPARE(widget<QLabel>(window, "WorD20naGLabel")->text(), QStringLiteral("Weken 20oC na G"));
+        QCOMPARE(widget<QLabel>(window, "WorDkoudeLabel")->text(), QStringLiteral("Weken Koude:"));
         startup->cultivarDmod()->SetPeriodUnits(1, 1);
-        QCOMPARE(window->WorD20naGLabel->text(), QStringLiteral("Dagen 20oC na G"));
-        QCOMPARE(window->WorDkoudeLabel->text(), QStringLiteral("Dagen Koude:"));
+        QCOMPARE(widget<QLabel>(window, "WorD20naGLabel")->text(), QStringLiteral("Dagen 20oC na G"));
+        QCOMPARE(widget<QLabel>(window, "WorDkoudeLabel")->text(), QStringLiteral("Dagen Koude:"));
     }
 
     void firstScheduleOfAStartLiesInTheStoredSeason()
@@ -409,13 +418,16 @@ private slots:
     {
         startOnExampleCultivar();
         window->resize(900, 700);
-        QTRY_COMPARE(window->PeriodDatesPanel->height() / 3, window->Gcal->height());
-        const int height = window->PeriodDatesPanel->height();
-        QCOMPARE(window->Ical->height(), height / 3);
-        QCOMPARE(window->Kcal->height(), height - 2 * (height / 3));
-        QCOMPARE(window->Ical->geometry().bottom(), height - 1);
-        QCOMPARE(window->CalSBar->width(), window->SbarPanel->width() - 5);
-        QCOMPARE(window->SbarPanel->geometry().bottom(), window->centralWidget()->height() - 1);
+        QTRY_COMPARE(widget<QWidget>(window, "PeriodDatesPanel")->height() / 3,
+                     widget<TBarCalendar>(window, "Gcal")->height());
+        const int height = widget<QWidget>(window, "PeriodDatesPanel")->height();
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->height(), height / 3);
+        QCOMPARE(widget<TBarCalendar>(window, "Kcal")->height(), height - 2 * (height / 3));
+        QCOMPARE(widget<TBarCalendar>(window, "Ical")->geometry().bottom(), height - 1);
+        QCOMPARE(widget<QScrollBar>(window, "CalSBar")->width(),
+                 widget<QWidget>(window, "SbarPanel")->width() - 5);
+        QCOMPARE(widget<QWidget>(window, "SbarPanel")->geometry().bottom(),
+                 window->centralWidget()->height() - 1);
     }
 };
 

@@ -1,0 +1,303 @@
+#include "engine/pg/PgConnection.h"
+
+#include "engine/pg/PgErrors.h"
+#include "platform/core/Exceptions.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QUrl>
+
+#include <libpq-fe.h>
+
+namespace kv {
+
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid).
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    NumericOid = 1700,
+};
+
+QString fieldOf(const PGresult *result, int code)
+{
+    const char *text = PQresultErrorField(result, code);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A connection URI must not carry a password.
+void refusePassword(const QString &uri)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(uri.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        throw EDatabaseError(QStringLiteral("Not a database address: %1").arg(reason));
+    }
+    bool password = false;
+    for (PQconninfoOption *option = options; option->keyword; ++option)
+        password = password || (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val);
+    PQconninfoFree(options);
+    if (password)
+        throw EDatabaseError(QStringLiteral("The database address contains a password. Keep the password in "
+                                            "~/.pgpass or a PGSERVICE entry instead."));
+}
+
+} // namespace
+
+PgResult::PgResult(pg_result *result) : result_(result) {}
+
+PgResult::~PgResult()
+{
+    PQclear(result_);
+}
+
+PgResult::PgResult(PgResult &&other) noexcept : result_(other.result_)
+{
+    other.result_ = nullptr;
+}
+
+PgResult &PgResult::operator=(PgResult &&other) noexcept
+{
+    std::swap(result_, other.result_);
+    return *this;
+}
+
+int PgResult::rowCount() const
+{
+    return result_ ? PQntuples(result_) : 0;
+}
+
+int PgResult::columnCount() const
+{
+    return result_ ? PQnfields(result_) : 0;
+}
+
+QString PgResult::columnName(int column) const
+{
+    return QString::fromUtf8(PQfname(result_, column));
+}
+
+bool PgResult::isNull(int row, int column) const
+{
+    return PQgetisnull(result_, row, column) != 0;
+}
+
+QVariant PgResult::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return QVariant();
+    const char *text = PQgetvalue(result_, row, column);
+    const QByteArray raw(text, PQgetlength(result_, row, column));
+    switch (PQftype(result_, column)) {
+    case BoolOid:
+        return raw == "t";
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid:
+        return raw.toLongLong();
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return raw.toDouble();
+    case DateOid:
+        return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case TimestampOid:
+    case TimestampTzOid:
+        return QDateTime::fromString(QString::fromLatin1(raw).replace(u' ', u'T'), Qt::ISODateWithMs);
+    case ByteaOid: {
+        std::size_t length = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+        const QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return value;
+    }
+    default:
+        return QString::fromUtf8(raw);
+    }
+}
+
+qint64 PgResult::affectedRows() const
+{
+    return QByteArray(PQcmdTuples(result_)).toLongLong();
+}
+
+PgConnection::PgConnection(const QString &uri) : name_(displayName(uri))
+{
+    refusePassword(uri);
+    conn_ = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        PgErrors::raise({QStringLiteral("08001"), reason, {}, {}}, name_);
+    }
+    PQsetClientEncoding(conn_, "UTF8");
+    // The server's notices ("table ... does not exist, skipping") are not the grower's.
+    PQsetNoticeProcessor(
+        conn_, [](void *, const char *) {}, nullptr);
+}
+
+PgConnection::~PgConnection()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+bool PgConnection::isServerUri(const QString &aliasValue)
+{
+    return aliasValue.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           aliasValue.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString PgConnection::displayName(const QString &uri)
+{
+    const QUrl url(uri);
+    const QString host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
+    return QStringLiteral("postgresql://%1%2").arg(host, url.path());
+}
+
+pg_result *PgConnection::run(const QString &sql, const QVariantList &params)
+{
+    std::vector<QByteArray> texts(std::size_t(params.size()));
+    std::vector<const char *> values(std::size_t(params.size()), nullptr);
+    std::vector<int> lengths(std::size_t(params.size()), 0);
+    std::vector<int> formats(std::size_t(params.size()), 0);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        const auto at = std::size_t(i);
+        if (value.isNull())
+            continue;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            texts[at] = value.toBool() ? "true" : "false";
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            texts[at] = QByteArray::number(value.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QDate:
+            texts[at] = value.toDate().toString(Qt::ISODate).toLatin1();
+            break;
+        case QMetaType::QDateTime:
+            texts[at] = value.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+            break;
+        case QMetaType::QByteArray:
+            texts[at] = value.toByteArray();
+            formats[at] = 1; // sent as bytes, not as text
+            break;
+        default:
+            texts[at] = value.toString().toUtf8();
+        }
+        values[at] = texts[at].constData();
+        lengths[at] = int(texts[at].size());
+    }
+    PGresult *result = PQexecParams(conn_, sql.toUtf8().constData(), int(params.size()), nullptr,
+                                    values.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    PgErrors::Failure failure;
+    if (result) {
+        failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY),
+                   fieldOf(result, PG_DIAG_CONSTRAINT_NAME), fieldOf(result, PG_DIAG_COLUMN_NAME)};
+        PQclear(result);
+    }
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn_));
+    if (PQstatus(conn_) == CONNECTION_BAD && !failure.sqlState.startsWith(QLatin1String("57P")))
+        failure.sqlState = QStringLiteral("08006");
+    PgErrors::raise(failure, name_);
+}
+
+PgResult PgConnection::query(const QString &sql, const QVariantList &params)
+{
+    return PgResult(run(sql, params));
+}
+
+void PgConnection::execute(const QString &sql, const QVariantList &params)
+{
+    PQclear(run(sql, params));
+}
+
+QVariant PgConnection::scalar(const QString &sql, const QVariantList &params)
+{
+    const PgResult result = query(sql, params);
+    return result.rowCount() > 0 && result.columnCount() > 0 ? result.value(0, 0) : QVariant();
+}
+
+QString PgConnection::quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool PgConnection::tryAdvisoryLock(qint64 key)
+{
+    return scalar(QStringLiteral("SELECT pg_try_advisory_lock($1)"), {key}).toBool();
+}
+
+void PgConnection::advisoryUnlock(qint64 key)
+{
+    execute(QStringLiteral("SELECT pg_advisory_unlock($1)"), {key});
+}
+
+int PgConnection::serverProcessId() const
+{
+    return conn_ ? PQbackendPID(conn_) : 0;
+}
+
+bool PgConnection::isOpen() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+PgTransaction::PgTransaction(PgConnection &connection) : connection_(connection)
+{
+    if (PQtransactionStatus(connection.handle()) == PQTRANS_IDLE) {
+        connection_.execute(QStringLiteral("BEGIN"));
+    } else {
+        static int counter = 0;
+        savepoint_ = QStringLiteral("kv_%1").arg(++counter);
+        connection_.execute(QStringLiteral("SAVEPOINT ") + savepoint_);
+    }
+}
+
+PgTransaction::~PgTransaction()
+{
+    if (done_ || !connection_.isOpen())
+        return;
+    try {
+        if (savepoint_.isEmpty())
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        else {
+            connection_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+            connection_.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+        }
+    } catch (const EDatabaseError &) {
+        // The server ends a transaction of a lost connection by itself.
+    }
+}
+
+void PgTransaction::commit()
+{
+    connection_.execute(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
+                                             : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    done_ = true;
+}
+
+} // namespace kv

@@ -1,0 +1,43 @@
+#include "engine/pg/PgErrors.h"
+
+#include "engine/sql/SqlErrors.h"
+#include "platform/core/Exceptions.h"
+
+namespace kv {
+
+QString PgErrors::translate(const Failure &failure, const QString &databaseName)
+{
+    const QString &state = failure.sqlState;
+    if (state == QLatin1String("23505"))
+        return QStringLiteral("Key violation.");
+    if (state == QLatin1String("23514")) {
+        const QString prefix = SqlErrors::minimumCheckName(QString());
+        const QString field =
+            failure.constraint.startsWith(prefix) ? failure.constraint.mid(prefix.size()) : QString();
+        return field.isEmpty() ? QStringLiteral("Minimum validity check failed.")
+                               : QStringLiteral("Minimum validity check failed.\r\nField: %1").arg(field);
+    }
+    if (state == QLatin1String("23502"))
+        return QStringLiteral("Field value required.\r\nField: %1").arg(failure.column);
+    if (state == QLatin1String("23503"))
+        return SqlErrors::MasterRuleMessage;
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("The database is read-only: changes cannot be saved.");
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
+        return QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+    // Class 08 (connection exceptions) and an administrator's or crash shutdown: the work
+    // in hand was not saved.
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03") || state.isEmpty())
+        return QStringLiteral(
+                   "The database server of %1 cannot be reached; the last change was not saved.\r\n%2")
+            .arg(databaseName, failure.message.trimmed());
+    return failure.message.trimmed();
+}
+
+void PgErrors::raise(const Failure &failure, const QString &databaseName)
+{
+    throw EDatabaseError(translate(failure, databaseName));
+}
+
+} // namespace kv
