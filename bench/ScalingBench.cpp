@@ -19,6 +19,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -204,25 +205,38 @@ int run(const QStringList &args)
                     static_cast<long long>(programSizes), walk, walkFloor);
         ratio("master-detail", cultivars, walk, walkFloor);
 
-        // The stock-only filter.
+        // The stock-only filter, as the grower switches it on and off again: the list of
+        // cultivars with forcing stock and its count, then the whole list again. The floor
+        // reads the same two lists in the same order.
         int shown = 0;
         const double filter = bestOf(3, [&] {
             dmod.StockOnlyFilter = true;
             dmod.ApplyCultivarFilter();
             shown = dmod.tbCdata.RecordCount();
             dmod.StockOnlyFilter = false;
-            dmod.tbCdata.SetFiltered(false);
+            dmod.ApplyCultivarFilter();
         });
         sqlite3_stmt *stock = plain.prepare("SELECT rowid FROM \"Cdata.DB\" WHERE Broeivoorraad = 1 "
                                             "ORDER BY Cultivar COLLATE KV_WE, Source COLLATE KV_WE");
+        sqlite3_stmt *all = plain.prepare("SELECT rowid FROM \"Cdata.DB\" "
+                                          "ORDER BY Cultivar COLLATE KV_WE, Source COLLATE KV_WE");
         int plainShown = 0;
         const double filterFloor = bestOf(3, [&] {
-            plainShown = 0;
+            std::vector<qint64> ids;
             sqlite3_reset(stock);
             while (sqlite3_step(stock) == SQLITE_ROW)
-                ++plainShown;
+                ids.push_back(sqlite3_column_int64(stock, 0));
+            plainShown = int(ids.size());
+            ids.clear();
+            sqlite3_reset(all);
+            while (sqlite3_step(all) == SQLITE_ROW)
+                ids.push_back(sqlite3_column_int64(all, 0));
+            sink += qint64(ids.size());
         });
+        sqlite3_reset(stock);
+        sqlite3_reset(all);
         sqlite3_finalize(stock);
+        sqlite3_finalize(all);
         dmod.ClearCultivarFilters();
         std::printf("stock-only filter (%d / %d cultivars): program %.2f ms, plain SQLite %.2f ms\n", shown,
                     plainShown, filter, filterFloor);

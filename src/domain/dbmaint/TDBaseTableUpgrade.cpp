@@ -1,6 +1,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -71,7 +72,33 @@ void TDBaseTableUpgrade::Run()
     }
     batch_ = nullptr;
     checkTransactionAlive();
+    buildListOrders();
+    checkTransactionAlive();
     transaction.commit();
+}
+
+void TDBaseTableUpgrade::buildListOrders()
+{
+    // The orders the cultivar data module shows its lists in; opening a table in an
+    // order builds its index once (inside this transaction, on the same connection).
+    const std::pair<const char *, const char *> orders[] = {
+        {"Cdata.DB", "Cultivar;Source"},
+        {"Csizes.DB", "Cultivar;Source"},
+        {"Cstdoogst.DB", "Cultivar;Source;Size"},
+        {"Cstdoogst.DB", "Cultivar;Source;Size;OogstSize"},
+        {"Sizes.DB", ""},
+    };
+    TTableCatalog catalog(upgrader_.Database());
+    for (const auto &[table, order] : orders) {
+        if (!catalog.tableExists(QString::fromLatin1(table)))
+            continue;
+        TTable list;
+        list.SetDatabaseName(upgrader_.Database().databaseName());
+        list.SetTableName(QString::fromLatin1(table));
+        list.SetIndexFieldNames(QString::fromLatin1(order));
+        list.Open();
+        list.Close();
+    }
 }
 
 void TDBaseTableUpgrade::checkTransactionAlive()

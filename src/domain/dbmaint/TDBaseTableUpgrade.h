@@ -37,6 +37,9 @@ private:
     void upgradeCdata();
     void upgradeCsizes();
     void upgradeSizes();
+    // Builds the indexes the cultivar lists are read in, so that the first start after
+    // an upgrade does not build them while the grower waits.
+    void buildListOrders();
     void checkTransactionAlive();
 
     TTableUpgrader upgrader_;

@@ -3,6 +3,7 @@
 #include "engine/dataset/TDataSource.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kv {
 
@@ -33,11 +34,13 @@ void TDataSet::Open()
 {
     if (Active())
         return;
+    refillPending_ = false;
     if (BeforeOpen)
         BeforeOpen(this);
     internalOpen();
     try {
         bindFields();
+        invalidatePages();
         loadFirstIds();
     } catch (...) {
         internalClose();
@@ -46,7 +49,6 @@ void TDataSet::Open()
         fieldIndexValid_ = false;
         throw;
     }
-    invalidatePages();
     setState(TDataSetState::dsBrowse);
     current_ = ids_.empty() ? -1 : 0;
     bof_ = true;
@@ -142,6 +144,7 @@ void TDataSet::Close()
         locked_ = false;
     }
     internalClose();
+    refillPending_ = false;
     setIds({});
     invalidatePages();
     current_ = -1;
@@ -164,6 +167,7 @@ void TDataSet::Close()
 
 void TDataSet::Refresh()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     const qint64 id = current_ >= 0 ? ids_[std::size_t(current_)] : 0;
@@ -175,14 +179,17 @@ void TDataSet::Refresh()
 
 void TDataSet::reloadView(bool keepPosition)
 {
+    sync();
     if (!Active())
         return;
     const qint64 id = keepPosition && current_ >= 0 ? ids_[std::size_t(current_)] : 0;
-    if (keepPosition)
+    if (keepPosition) {
         setIds(internalRecordIds());
-    else
+        invalidatePages();
+    } else {
+        invalidatePages();
         loadFirstIds();
-    invalidatePages();
+    }
     if (keepPosition) {
         resync(id, current_);
     } else {
@@ -200,12 +207,23 @@ void TDataSet::setIds(std::vector<qint64> ids, bool complete)
     idsComplete_ = complete;
     countCache_ = -1;
     positions_.clear();
+    scans_ = 0;
 }
 
 void TDataSet::loadFirstIds()
 {
+    // Called with the pages invalidated: the records read with the ids become a page.
     bool complete = true;
-    std::vector<qint64> first = internalFirstRecordIds(FirstIds, complete);
+    Page &page = pages_[nextPageSlot_];
+    page.first = -1;
+    page.rows.clear();
+    std::vector<qint64> first = internalFirstRecordIds(FirstIds, complete, page.rows);
+    if (!first.empty() && page.rows.size() == first.size()) {
+        page.first = 0;
+        nextPageSlot_ = (nextPageSlot_ + 1) % 2;
+    } else {
+        page.rows.clear();
+    }
     setIds(std::move(first), complete);
 }
 
@@ -231,29 +249,33 @@ void TDataSet::ensureAllIds()
 
 int TDataSet::indexOfId(qint64 id) const
 {
-    // A short view is searched; a long one answers from a map of positions, built
+    // A short view, or a long one asked a few times (finding the record again after a
+    // reload), is searched; a long one asked often answers from the positions, sorted
     // once per view, so a type-ahead key costs the same in any list.
     constexpr std::size_t ShortView = 64;
-    if (ids_.size() <= ShortView) {
+    constexpr int FewSearches = 4;
+    if (ids_.size() <= ShortView || (positions_.empty() && scans_++ < FewSearches)) {
         const auto it = std::find(ids_.begin(), ids_.end(), id);
         return it == ids_.end() ? -1 : int(it - ids_.begin());
     }
     if (positions_.empty()) {
-        positions_.reserve(ids_.size());
+        // One sorted block instead of a node per record: built in a fraction of the time.
+        positions_.resize(ids_.size());
         for (std::size_t i = 0; i < ids_.size(); ++i)
-            positions_.emplace(ids_[i], int(i));
+            positions_[i] = {ids_[i], int(i)};
+        std::sort(positions_.begin(), positions_.end());
     }
-    const auto it = positions_.find(id);
-    return it == positions_.end() ? -1 : it->second;
+    const auto it =
+        std::lower_bound(positions_.begin(), positions_.end(), std::pair<qint64, int>{id, INT_MIN});
+    return it == positions_.end() || it->first != id ? -1 : it->second;
 }
 
 void TDataSet::invalidatePages()
 {
     materialize();
-    for (Page &page : pages_) {
+    // The rows keep their memory for the next read.
+    for (Page &page : pages_)
         page.first = -1;
-        page.rows.clear();
-    }
 }
 
 // ---------------------------------------------------------------- fields
@@ -309,10 +331,17 @@ TField *TDataSet::FindField(const QString &fieldName) const
     // a map, rebuilt when the list of fields changed.
     if (!fieldIndexValid_) {
         fieldIndex_.clear();
-        for (std::size_t i = fields_.size(); i-- > 0;)
+        exactFieldIndex_.clear();
+        for (std::size_t i = fields_.size(); i-- > 0;) {
             fieldIndex_.insert(fields_[i]->FieldName().toCaseFolded(), int(i));
+            exactFieldIndex_.insert(fields_[i]->FieldName(), int(i));
+        }
         fieldIndexValid_ = true;
     }
+    // Names are nearly always written as declared: found without folding them first.
+    if (const auto exact = exactFieldIndex_.constFind(fieldName);
+        exact != exactFieldIndex_.constEnd() && std::size_t(*exact) < fields_.size())
+        return fields_[std::size_t(*exact)].get();
     const auto it = fieldIndex_.constFind(fieldName.toCaseFolded());
     if (it == fieldIndex_.constEnd() || std::size_t(*it) >= fields_.size())
         return nullptr;
@@ -348,13 +377,14 @@ std::vector<TField *> TDataSet::storedFields() const
 const QVariant &TDataSet::fieldValueRef(int index) const
 {
     static const QVariant empty;
+    sync();
     if (index < 0 || index >= buffer_.size())
         return empty;
-    if (currentRow_) {
-        const int column = storedColumn_[std::size_t(index)];
-        if (column >= 0)
-            return currentRow_->at(column);
-    }
+    const int column = std::size_t(index) < storedColumn_.size() ? storedColumn_[std::size_t(index)] : -1;
+    if (currentRow_ && column >= 0)
+        return currentRow_->at(column);
+    if (column < 0 && calcStale_)
+        calculateIfStale();
     return buffer_.at(index);
 }
 
@@ -381,6 +411,7 @@ void TDataSet::fieldReadOnlyStore(TField *field, const QVariant &value)
 
 void TDataSet::setFieldValue(TField *field, const QVariant &value)
 {
+    sync();
     if (field->FieldKind() != TFieldKind::fkData && calculating_) {
         buffer_[field->Index()] = field->checkedValue(value);
         return;
@@ -403,14 +434,33 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     }
     if (field->FieldKind() == TFieldKind::fkData)
         modified_ = true;
-    calculateFields();
+    invalidateCalculatedFields();
     if (field->OnChange)
         field->OnChange(field);
     notifyDataChanged(field);
 }
 
+void TDataSet::invalidateCalculatedFields()
+{
+    if (!hasComputedFields_)
+        return;
+    for (const auto &field : fields_)
+        if (field->FieldKind() != TFieldKind::fkData)
+            buffer_[field->Index()] = QVariant();
+    calcStale_ = true;
+}
+
+void TDataSet::calculateIfStale() const
+{
+    // Reading a calculated or lookup field computes them all once for the record shown:
+    // walking records or assigning fields costs nothing for fields nobody reads.
+    if (calcStale_ && !calculating_ && Active())
+        const_cast<TDataSet *>(this)->calculateFields();
+}
+
 void TDataSet::calculateFields()
 {
+    calcStale_ = false;
     if (!hasComputedFields_ || calculating_)
         return;
     const TDataSetState saved = state_;
@@ -492,6 +542,7 @@ void TDataSet::clearBuffer()
     currentRow_ = nullptr;
     for (QVariant &value : buffer_)
         value = QVariant();
+    calcStale_ = false;
 }
 
 void TDataSet::loadCurrent()
@@ -503,16 +554,11 @@ void TDataSet::loadCurrent()
     // The fields read the page row itself while browsing; a record removed by another
     // program since the list was read shows empty.
     const TRecordData &row = rowAt(current_);
-    if (row.isEmpty()) {
+    if (row.isEmpty())
         clearBuffer();
-    } else {
+    else
         currentRow_ = &row;
-        if (hasComputedFields_)
-            for (const auto &field : fields_)
-                if (field->FieldKind() != TFieldKind::fkData)
-                    buffer_[field->Index()] = QVariant();
-    }
-    calculateFields();
+    invalidateCalculatedFields();
 }
 
 bool TDataSet::acceptRow(const TRecordData &row)
@@ -520,41 +566,47 @@ bool TDataSet::acceptRow(const TRecordData &row)
     if (!filterCallbackActive())
         return true;
     if (!filterRecordFields_.isEmpty()) {
-        // The callback reads the few stored fields it named from the row itself.
+        // The callback reads the few stored fields it named from the row itself;
+        // calculated fields are not computed for it.
         const TRecordData *savedRow = currentRow_;
+        const bool savedStale = calcStale_;
         currentRow_ = &row;
+        calcStale_ = false;
         bool accept = true;
         try {
             OnFilterRecord(this, accept);
         } catch (...) {
             currentRow_ = savedRow;
+            calcStale_ = savedStale;
             throw;
         }
         currentRow_ = savedRow;
+        calcStale_ = savedStale;
         return accept;
     }
     const QVector<QVariant> saved = buffer_;
     const TRecordData *savedRow = currentRow_;
+    const bool savedStale = calcStale_;
     currentRow_ = &row;
-    for (const auto &field : fields_)
-        if (field->FieldKind() != TFieldKind::fkData)
-            buffer_[field->Index()] = QVariant();
+    invalidateCalculatedFields();
     bool accept = true;
     try {
-        calculateFields();
         OnFilterRecord(this, accept);
     } catch (...) {
         buffer_ = saved;
         currentRow_ = savedRow;
+        calcStale_ = savedStale;
         throw;
     }
     buffer_ = saved;
     currentRow_ = savedRow;
+    calcStale_ = savedStale;
     return accept;
 }
 
 void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 {
+    sync();
     checkActive();
     if (recNo > int(ids_.size()))
         ensureAllIds();
@@ -570,6 +622,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
     const QVector<QVariant> saved = buffer_;
     const int savedCurrent = current_;
     const TDataSetState savedState = state_;
+    const bool savedStale = calcStale_;
     state_ = TDataSetState::dsBrowse;
     current_ = recNo - 1;
     auto restore = [&] {
@@ -577,6 +630,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
         currentRow_ = nullptr;
         buffer_ = saved;
         state_ = savedState;
+        calcStale_ = savedStale;
     };
     try {
         loadCurrent();
@@ -592,6 +646,7 @@ void TDataSet::ReadRecordAt(int recNo, const std::function<void()> &reader)
 
 int TDataSet::RecordCount() const
 {
+    sync();
     checkActive();
     if (!idsComplete_ && countCache_ < 0)
         countCache_ = internalRecordCount();
@@ -600,6 +655,7 @@ int TDataSet::RecordCount() const
 
 int TDataSet::RecNo() const
 {
+    sync();
     if (!Active() || state_ == TDataSetState::dsInsert || current_ < 0)
         return -1;
     return current_ + 1;
@@ -607,6 +663,7 @@ int TDataSet::RecNo() const
 
 void TDataSet::SetRecNo(int recNo)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     ensureAllIds();
@@ -630,6 +687,7 @@ void TDataSet::scrollTo(int index)
 
 void TDataSet::First()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeScroll)
@@ -646,6 +704,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeScroll)
@@ -662,6 +721,7 @@ void TDataSet::Last()
 
 int TDataSet::MoveBy(int distance)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (distance == 0 || ids_.empty()) {
@@ -686,6 +746,7 @@ int TDataSet::MoveBy(int distance)
 
 void TDataSet::Next()
 {
+    sync();
     if (state_ == TDataSetState::dsBrowse && current_ + 1 >= int(ids_.size()))
         ensureAllIds();
     if (state_ == TDataSetState::dsBrowse && !eof_ && !BeforeScroll && !AfterScroll &&
@@ -755,6 +816,7 @@ void TDataSet::Insert()
 
 void TDataSet::beginInsert(bool append)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     if (BeforeInsert)
@@ -788,6 +850,7 @@ void TDataSet::beginInsert(bool append)
 
 void TDataSet::Edit()
 {
+    sync();
     checkActive();
     if (isEditing(state_))
         return;
@@ -909,6 +972,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+    sync();
     checkActive();
     if (state_ == TDataSetState::dsInsert) {
         Cancel();
@@ -969,6 +1033,7 @@ void TDataSet::resync(qint64 preferredId, int fallbackIndex)
 
 bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -996,6 +1061,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValues,
                           const QString &resultFields)
 {
+    sync();
     checkActive();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != keyValues.size())
@@ -1040,6 +1106,7 @@ void TDataSet::SetFiltered(bool filtered)
 
 TBookmark TDataSet::GetBookmark() const
 {
+    sync();
     if (!Active() || current_ < 0 || state_ == TDataSetState::dsInsert)
         return TBookmark{};
     return TBookmark{ids_[std::size_t(current_)], true};
@@ -1047,6 +1114,7 @@ TBookmark TDataSet::GetBookmark() const
 
 bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 {
+    sync();
     if (!Active() || !bookmark.assigned)
         return false;
     return indexOfId(bookmark.recordId) >= 0 || (!idsComplete_ && internalIdInView(bookmark.recordId));
@@ -1054,6 +1122,7 @@ bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 
 void TDataSet::GotoBookmark(const TBookmark &bookmark)
 {
+    sync();
     checkActive();
     CheckBrowseMode();
     int index = bookmark.assigned ? indexOfId(bookmark.recordId) : -1;
@@ -1127,6 +1196,14 @@ void TDataSet::notifyDataChanged(TField *field)
 void TDataSet::fireDataSetChange()
 {
     notifyDataChanged(nullptr);
+}
+
+bool TDataSet::observed() const
+{
+    if (BeforeScroll || AfterScroll)
+        return true;
+    return std::any_of(dataSources_.begin(), dataSources_.end(),
+                       [](const TDataSource *source) { return source->Observed(); });
 }
 
 void TDataSet::addDataSource(TDataSource *source)

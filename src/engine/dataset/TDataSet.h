@@ -12,7 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -86,9 +86,21 @@ public:
     void Next();
     void Prior();
     int MoveBy(int distance); // returns the distance moved
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
-    bool IsEmpty() const { return recordCount() == 0 && state_ != TDataSetState::dsInsert; }
+    bool Eof() const
+    {
+        sync();
+        return eof_;
+    }
+    bool Bof() const
+    {
+        sync();
+        return bof_;
+    }
+    bool IsEmpty() const
+    {
+        sync();
+        return recordCount() == 0 && state_ != TDataSetState::dsInsert;
+    }
     int RecordCount() const;
     int RecNo() const; // 1-based position of the current record; -1 while inserting or empty
     void SetRecNo(int recNo);
@@ -185,10 +197,14 @@ protected:
     virtual std::vector<qint64> internalRecordIds() = 0;
     // The first ids of the view (at most count; complete tells whether that is all), so
     // that opening a view costs the same for any number of records. The rest is read
-    // when a step needs it. By default the whole view.
-    virtual std::vector<qint64> internalFirstRecordIds(int count, bool &complete)
+    // when a step needs it. By default the whole view. A subclass that reads the records
+    // with their ids in the same statement puts them into rows (one per id, in order), so
+    // that a new master record costs one read; rows left empty are read when shown.
+    virtual std::vector<qint64> internalFirstRecordIds(int count, bool &complete,
+                                                       std::vector<TRecordData> &rows)
     {
         Q_UNUSED(count);
+        Q_UNUSED(rows);
         complete = true;
         return internalRecordIds();
     }
@@ -218,6 +234,14 @@ protected:
     virtual void internalFilterChanged() {}
     // Fields whose change moves a record in or out of the view or changes its place.
     virtual QStringList internalViewFields() const { return {}; }
+    // Brings a view that was left behind (deferRefill) up to date.
+    virtual void internalRefill() {}
+
+    // Whether anything follows this dataset (data sources with controls, details or
+    // handlers, scroll events); a dataset nobody follows may refill on its next use.
+    bool observed() const;
+    // The view is out of date: internalRefill runs before the dataset is used next.
+    void deferRefill() { refillPending_ = true; }
 
     // Helpers for subclasses.
     std::vector<TField *> storedFields() const; // data fields in buffer order
@@ -236,10 +260,21 @@ protected:
 private:
     friend class TField;
     void setState(TDataSetState state);
+    void sync() const
+    {
+        if (refillPending_) {
+            refillPending_ = false;
+            const_cast<TDataSet *>(this)->internalRefill();
+        }
+    }
     void loadCurrent();
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
     void calculateFields();
+    // The calculated and lookup fields of the current record must be computed again;
+    // they are, when one of them is read next.
+    void invalidateCalculatedFields();
+    void calculateIfStale() const;
     void scrollTo(int index);
     void resync(qint64 preferredId, int fallbackIndex);
     void fireDataSetChange();
@@ -262,8 +297,10 @@ private:
     std::vector<qint64> ids_;
     bool idsComplete_ = true;
     mutable int countCache_ = -1;
-    mutable std::unordered_map<qint64, int> positions_;
+    mutable std::vector<std::pair<qint64, int>> positions_; // by id
+    mutable int scans_ = 0;                                 // searches of this view without positions
     mutable QHash<QString, int> fieldIndex_;
+    mutable QHash<QString, int> exactFieldIndex_; // names as declared: no folding per lookup
     mutable bool fieldIndexValid_ = false;
     int current_ = -1;
     bool eof_ = true;
@@ -283,6 +320,8 @@ private:
     bool pendingDataChange_ = false;
     bool pendingStateChange_ = false;
     bool calculating_ = false;
+    mutable bool calcStale_ = false;
+    mutable bool refillPending_ = false;
     bool hasComputedFields_ = false;
     QList<TDataSource *> dataSources_;
 
@@ -291,8 +330,8 @@ private:
         std::vector<TRecordData> rows;
     };
     static constexpr int PageSize = 512;
-    static constexpr int JumpPageSize = 32;
-    static constexpr int FirstIds = 2 * JumpPageSize;
+    static constexpr int JumpPageSize = 8;
+    static constexpr int FirstIds = 32;
     Page pages_[2];
     int nextPageSlot_ = 0;
 };

@@ -37,6 +37,9 @@ public:
 
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
+    // Whether anything follows the dataset through this source (controls, details,
+    // handlers).
+    bool Observed() const { return !links_.isEmpty() || OnDataChange || OnStateChange; }
 
     // Engine use: called by the dataset.
     void dataChanged(TField *field);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <unordered_set>
 
 #include <sqlite3.h>
 
@@ -51,6 +52,12 @@ public:
         for (std::size_t i = 0; i < ids.size(); ++i)
             places_[i] = {ids[i], i};
         std::sort(places_.begin(), places_.end());
+    }
+    // Without expected ids, each record goes into the row given here.
+    void into(TRecordData *row)
+    {
+        target_ = row;
+        row_ = nullptr;
     }
     qint64 lowestId() const { return places_.front().first; }
     qint64 highestId() const { return places_.back().first; }
@@ -100,7 +107,7 @@ private:
     TRecordData *rowOf(qint64 id)
     {
         if (places_.empty())
-            return rows_.empty() ? nullptr : &rows_.front();
+            return target_ ? target_ : (rows_.empty() ? nullptr : &rows_.front());
         const auto at = std::lower_bound(places_.begin(), places_.end(), std::pair{id, std::size_t(0)});
         return at != places_.end() && at->first == id ? &rows_[at->second] : nullptr;
     }
@@ -108,6 +115,7 @@ private:
     std::span<TRecordData> rows_;
     std::vector<std::pair<qint64, std::size_t>> places_;
     TRecordData *row_ = nullptr;
+    TRecordData *target_ = nullptr;
     qint64 id_ = 0;
     bool failed_ = false;
 };
@@ -135,6 +143,18 @@ struct TTable::Shared {
     // Statements of the view, Locate and Lookup by their text: a master change, a
     // type-ahead key or a lookup runs a statement prepared once.
     QHash<QString, std::shared_ptr<SqlStatement>> statements;
+    // The statement reading the first records of the view, by its condition: a new
+    // master record finds it without building its text again.
+    struct FirstRecords {
+        std::shared_ptr<SqlStatement> statement;
+        bool withRecords = false; // reads the records with their ids
+    };
+    QHash<QString, FirstRecords> firstRecords;
+    QHash<QString, std::shared_ptr<SqlStatement>> locates; // by condition
+    MasterLinkShape link;                                  // worked out on first need after open
+    // Parts of the statements' text that stay while the table is open.
+    QString orderBy;
+    QString storageTable;
     TFilterExpression filter;
     QVariantList masterValues;
     bool masterValuesKnown = false;
@@ -173,6 +193,7 @@ void TTable::SetTableName(const QString &name)
 void TTable::SetIndexFieldNames(const QString &fieldNames)
 {
     indexFieldNames_ = fieldNames;
+    forgetStatementParts();
     if (Active()) {
         for (const QString &name : splitNames(fieldNames))
             if (!definition_.findField(name))
@@ -194,6 +215,7 @@ void TTable::SetMasterFields(const QString &fieldNames)
 {
     masterFields_ = fieldNames;
     shared_->masterValuesKnown = false;
+    forgetStatementParts();
     if (Active())
         masterChanged();
 }
@@ -205,13 +227,36 @@ TDatabase &TTable::Database() const
     return *shared_->database;
 }
 
-SqlStatement &TTable::statement(const QString &sql, const QVariantList &params) const
+void TTable::forgetStatementParts() const
+{
+    shared_->firstRecords.clear();
+    shared_->locates.clear();
+    shared_->link = {};
+    shared_->orderBy.clear();
+    shared_->storageTable.clear();
+}
+
+const QString &TTable::storageTable() const
+{
+    if (shared_->storageTable.isEmpty())
+        shared_->storageTable = q(TTableCatalog::storageName(definition_.tableName));
+    return shared_->storageTable;
+}
+
+const QString &TTable::orderClause() const
+{
+    if (shared_->orderBy.isEmpty())
+        shared_->orderBy = orderBy();
+    return shared_->orderBy;
+}
+
+SqlStatement &TTable::statement(const QString &sql, const QVariantList &params, int firstParam) const
 {
     std::shared_ptr<SqlStatement> &slot = shared_->statements[sql];
     if (!slot)
         slot = std::make_shared<SqlStatement>(Database().handle(), sql);
     slot->reset();
-    slot->bindAll(params);
+    slot->bindAll(params, firstParam);
     return *slot;
 }
 
@@ -348,11 +393,13 @@ void TTable::internalOpen()
         throw;
     }
     shared_->masterValuesKnown = false;
+    forgetStatementParts();
 }
 
 void TTable::internalClose()
 {
     shared_->statements.clear();
+    forgetStatementParts();
     readStatement_.reset();
     rangeStatement_.reset();
     singleStatement_.reset();
@@ -425,28 +472,60 @@ QString TTable::fieldCondition(const TFieldDef &field, const QVariant &value, TL
     return QStringLiteral("%1 = ?").arg(column);
 }
 
+const TTable::MasterLinkShape &TTable::masterLinkShape() const
+{
+    MasterLinkShape &link = shared_->link;
+    if (link.known)
+        return link;
+    link.masterNames = splitNames(masterFields_);
+    const QStringList detailNames = linkFields();
+    QStringList conditions;
+    link.detailFields.clear();
+    for (int i = 0; i < link.masterNames.size(); ++i) {
+        const TFieldDef *field = i < detailNames.size() ? definition_.findField(detailNames.at(i)) : nullptr;
+        if (!field)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(detailNames.value(i)));
+        link.detailFields.append(field);
+        // Equal in the tables' collation is equal as stored; compared in it, the order
+        // index finds the detail records already in their order.
+        conditions.append(QStringLiteral("%1 COLLATE KV_WE = ?").arg(q(field->name)));
+    }
+    link.textCondition = conditions.join(QLatin1String(" AND "));
+    link.known = true;
+    return link;
+}
+
 QString TTable::viewWhere(QVariantList &params) const
 {
-    QStringList conditions;
+    QString where;
     if (masterSource_ && !masterFields_.isEmpty()) {
         TDataSet *master = masterSource_->DataSet();
         if (!master || !master->Active() || (master->IsEmpty() && master->State() != TDataSetState::dsInsert))
             return QStringLiteral("0");
-        const QStringList masterNames = splitNames(masterFields_);
-        const QStringList detailNames = linkFields();
-        for (int i = 0; i < masterNames.size(); ++i) {
-            const TFieldDef *field = definition_.findField(detailNames.at(i));
-            if (!field)
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(detailNames.at(i)));
-            conditions.append(
-                fieldCondition(*field, master->FieldByName(masterNames.at(i))->Value(), 0, params));
+        const MasterLinkShape &link = masterLinkShape();
+        QVariantList values;
+        bool allText = true;
+        for (int i = 0; i < link.masterNames.size(); ++i) {
+            values.append(master->FieldByName(link.masterNames.at(i))->Value());
+            allText =
+                allText && isTextType(link.detailFields.at(i)->type) && !values.back().toString().isEmpty();
+        }
+        if (allText) {
+            where = link.textCondition;
+            for (const QVariant &value : values)
+                params.append(value.toString());
+        } else {
+            QStringList conditions;
+            for (int i = 0; i < values.size(); ++i)
+                conditions.append(fieldCondition(*link.detailFields.at(i), values.at(i), 0, params));
+            where = conditions.join(QLatin1String(" AND "));
         }
     }
     if (filterExpressionActive() && !shared_->filter.sql.isEmpty()) {
-        conditions.append(shared_->filter.sql);
+        where = where.isEmpty() ? shared_->filter.sql : where + QLatin1String(" AND ") + shared_->filter.sql;
         params.append(shared_->filter.params);
     }
-    return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QLatin1String(" AND "));
+    return where.isEmpty() ? QStringLiteral("1") : where;
 }
 
 QString TTable::orderBy() const
@@ -500,7 +579,7 @@ std::vector<qint64> TTable::internalRecordIds()
     std::vector<qint64> ids;
     if (where == QLatin1String("0"))
         return ids;
-    const QString table = q(TTableCatalog::storageName(definition_.tableName));
+    const QString table = storageTable();
     sqlite3 *db = Database().handle();
     if (filterCallbackActive()) {
         // The callback sees whole records, or the fields it says it reads.
@@ -517,8 +596,13 @@ std::vector<qint64> TTable::internalRecordIds()
                 reads.append(QStringLiteral("kv_row(?1, rowid, 0)"));
             read = QStringLiteral("rowid, ") + reads.join(QLatin1String(", "));
         }
-        SqlStatement select(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderBy()));
+        // A sorted read would hand over every record before its first row: without an
+        // index in the view's order the records are judged unsorted and put in order after.
+        const QString ordered =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderClause());
+        const bool sorted = SqlStatement::sorts(db, ordered);
+        SqlStatement select(db, sorted ? QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(read, table, where)
+                                       : ordered);
         TRecordData row;
         RecordFiller filler({&row, 1});
         filler.bind(select.handle());
@@ -533,16 +617,27 @@ std::vector<qint64> TTable::internalRecordIds()
             if (acceptRow(row))
                 ids.push_back(select.int64(0));
         }
+        if (sorted) {
+            const std::unordered_set<qint64> accepted(ids.begin(), ids.end());
+            ids.clear();
+            SqlStatement &order = statement(
+                QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderClause()),
+                params);
+            while (order.step())
+                if (accepted.contains(order.int64(0)))
+                    ids.push_back(order.int64(0));
+            order.reset();
+        }
         return ids;
     }
     SqlStatement &select = statement(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderBy()), params);
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(table, where, orderClause()), params);
     while (select.step())
         ids.push_back(select.int64(0));
     return ids;
 }
 
-std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete)
+std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, std::vector<TRecordData> &rows)
 {
     // A view decided by OnFilterRecord is known only when every record was seen.
     if (filterCallbackActive()) {
@@ -556,18 +651,59 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete)
     complete = true;
     if (where == QLatin1String("0"))
         return ids;
+    // The first records come with their ids when an index gives the order: a new master
+    // record costs one read. (A sorted read would hand over every record before the first
+    // row, so there only the ids are read.)
     params.append(count + 1);
-    SqlStatement &select =
-        statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
-                      .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
-                  params);
-    while (select.step()) {
-        if (int(ids.size()) == count) {
-            complete = false;
-            break;
-        }
-        ids.push_back(select.int64(0));
+    Shared::FirstRecords &first = shared_->firstRecords[where];
+    if (!first.statement) {
+        sqlite3 *db = Database().handle();
+        const QString withRecords = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
+                                        .arg(selectRecord_, storageTable(), where, orderClause());
+        first.withRecords = !SqlStatement::sorts(db, withRecords);
+        first.statement = std::make_shared<SqlStatement>(
+            db, first.withRecords ? withRecords
+                                  : QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
+                                        .arg(storageTable(), where, orderClause()));
     }
+    SqlStatement &select = *first.statement;
+    select.reset();
+    if (!first.withRecords) {
+        select.bindAll(params);
+        while (select.step()) {
+            if (int(ids.size()) == count) {
+                complete = false;
+                break;
+            }
+            ids.push_back(select.int64(0));
+        }
+        select.reset();
+        return ids;
+    }
+    select.bindAll(params, 2);
+    RecordFiller filler({});
+    filler.bind(select.handle());
+    const int columns = int(storedFields().size());
+    rows.reserve(std::size_t(count) + 1);
+    try {
+        for (;;) {
+            rows.emplace_back().reset(columns);
+            filler.into(&rows.back());
+            if (!select.step())
+                break;
+            filler.checkFailure();
+            if (int(ids.size()) == count) {
+                complete = false;
+                break;
+            }
+            ids.push_back(select.int64(0));
+        }
+    } catch (...) {
+        select.reset();
+        rows.clear();
+        throw;
+    }
+    rows.pop_back();
     select.reset();
     return ids;
 }
@@ -578,9 +714,8 @@ int TTable::internalRecordCount() const
     const QString where = viewWhere(params);
     if (where == QLatin1String("0"))
         return 0;
-    SqlStatement &count = statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                                        .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
-                                    params);
+    SqlStatement &count =
+        statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(storageTable(), where), params);
     const int result = count.step() ? int(count.int64(0)) : 0;
     count.reset();
     return result;
@@ -593,9 +728,8 @@ bool TTable::internalIdInView(qint64 id) const
     if (where == QLatin1String("0"))
         return false;
     params.prepend(id);
-    SqlStatement &select = statement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)")
-                                         .arg(q(TTableCatalog::storageName(definition_.tableName)), where),
-                                     params);
+    SqlStatement &select = statement(
+        QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(storageTable(), where), params);
     const bool found = select.step();
     select.reset();
     return found;
@@ -667,7 +801,7 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
                             const QVector<QVariant> &oldValues)
 {
     sqlite3 *db = Database().handle();
-    const QString table = q(TTableCatalog::storageName(definition_.tableName));
+    const QString table = storageTable();
     const std::vector<TField *> fields = storedFields();
     QStringList columns;
     QVariantList params;
@@ -715,10 +849,7 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
 void TTable::internalDelete(qint64 id)
 {
     sqlite3 *db = Database().handle();
-    SqlStatement::execute(db,
-                          QStringLiteral("DELETE FROM %1 WHERE rowid = ?")
-                              .arg(q(TTableCatalog::storageName(definition_.tableName))),
-                          {id});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(storageTable()), {id});
 }
 
 void TTable::internalInitNewRecord()
@@ -754,10 +885,15 @@ qint64 TTable::internalLocateId(const QStringList &keyFields, const QVariantList
 {
     QVariantList params;
     const QString where = matchWhere(keyFields, values, options, params);
-    SqlStatement &select =
-        statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
-                      .arg(q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
-                  params);
+    // Found by its condition alone: a type-ahead key does not build the whole text.
+    std::shared_ptr<SqlStatement> &slot = shared_->locates[where];
+    if (!slot)
+        slot = std::make_shared<SqlStatement>(Database().handle(),
+                                              QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
+                                                  .arg(storageTable(), where, orderClause()));
+    SqlStatement &select = *slot;
+    select.reset();
+    select.bindAll(params);
     // Matches come in the view's order: the first one in the view is the answer.
     qint64 found = 0;
     while (found == 0 && select.step())
@@ -783,8 +919,7 @@ QVariant TTable::internalLookup(const QStringList &keyFields, const QVariantList
     const QString where = matchWhere(keyFields, values, options, params);
     SqlStatement &select =
         statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                      .arg(columns.join(QLatin1String(", ")),
-                           q(TTableCatalog::storageName(definition_.tableName)), where, orderBy()),
+                      .arg(columns.join(QLatin1String(", ")), storageTable(), where, orderClause()),
                   params);
     if (!select.step())
         return QVariant();
@@ -811,11 +946,28 @@ void TTable::masterChanged()
 {
     if (!Active())
         return;
+    // A detail nobody follows (no controls, details or scroll handlers) refills when it
+    // is used next: walking the master does not read details nobody looks at.
+    if (State() == TDataSetState::dsBrowse && !observed()) {
+        deferRefill();
+        return;
+    }
+    refillFromMaster();
+}
+
+void TTable::internalRefill()
+{
+    if (Active())
+        refillFromMaster();
+}
+
+void TTable::refillFromMaster()
+{
     QVariantList values;
     TDataSet *master = masterSource_ ? masterSource_->DataSet() : nullptr;
     const bool masterUsable = master && master->Active();
     if (masterUsable)
-        for (const QString &name : splitNames(masterFields_))
+        for (const QString &name : masterLinkShape().masterNames)
             values.append(master->FieldByName(name)->Value());
     values.append(masterUsable && !(master->IsEmpty() && master->State() != TDataSetState::dsInsert));
     if (shared_->masterValuesKnown && values == shared_->masterValues)

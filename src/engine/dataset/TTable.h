@@ -47,7 +47,8 @@ protected:
     void internalOpen() override;
     void internalClose() override;
     std::vector<qint64> internalRecordIds() override;
-    std::vector<qint64> internalFirstRecordIds(int count, bool &complete) override;
+    std::vector<qint64> internalFirstRecordIds(int count, bool &complete,
+                                               std::vector<TRecordData> &rows) override;
     int internalRecordCount() const override;
     bool internalIdInView(qint64 id) const override;
     void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) override;
@@ -63,14 +64,29 @@ protected:
                             const std::function<bool(qint64)> &inView) override;
     void internalFilterChanged() override;
     QStringList internalViewFields() const override;
+    void internalRefill() override;
 
 private:
     class MasterLink;
     friend class MasterLink;
     struct Shared;
     void masterChanged();
+    void refillFromMaster();
     void releaseDatabase() const;
     QString viewWhere(QVariantList &params) const;
+    // The link to the master, worked out once per open: its field names, this table's
+    // fields they link to, and the condition when every linked value is a text.
+    struct MasterLinkShape {
+        bool known = false;
+        QStringList masterNames;
+        QList<const TFieldDef *> detailFields;
+        QString textCondition;
+    };
+    const MasterLinkShape &masterLinkShape() const;
+    // Drops what the statements' text was built from (order, link, table name).
+    void forgetStatementParts() const;
+    const QString &storageTable() const;
+    const QString &orderClause() const;
     QString matchWhere(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
                        QVariantList &params) const;
     QString fieldCondition(const TFieldDef &field, const QVariant &value, TLocateOptions options,
@@ -84,7 +100,8 @@ private:
     QStringList linkFields() const;
     void checkInactive() const;
     // A prepared statement of this table, kept for the next time, with the parameters bound.
-    SqlStatement &statement(const QString &sql, const QVariantList &params) const;
+    // Parameters are bound from firstParam on (a row sink takes parameter 1).
+    SqlStatement &statement(const QString &sql, const QVariantList &params, int firstParam = 1) const;
     void ensureOrderIndex();
     void prepareReads();
 

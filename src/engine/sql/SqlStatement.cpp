@@ -137,6 +137,15 @@ QVariant SqlStatement::scalar(sqlite3 *db, const QString &sql, const QVariantLis
     return statement.step() ? statement.value(0) : QVariant();
 }
 
+bool SqlStatement::sorts(sqlite3 *db, const QString &sql)
+{
+    SqlStatement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    while (plan.step())
+        if (plan.text(3).contains(QLatin1String("TEMP B-TREE")))
+            return true;
+    return false;
+}
+
 QString SqlStatement::quoteIdentifier(const QString &name)
 {
     QString quoted = name;

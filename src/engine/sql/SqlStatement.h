@@ -41,6 +41,8 @@ public:
     // First column of the first row (null when there is no row).
     static QVariant scalar(sqlite3 *db, const QString &sql, const QVariantList &params = {});
     static QString quoteIdentifier(const QString &name);
+    // Whether SQLite sorts the rows of a query itself (no index gives its order).
+    static bool sorts(sqlite3 *db, const QString &sql);
 
 private:
     sqlite3 *db_;

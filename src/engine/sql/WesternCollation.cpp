@@ -189,6 +189,28 @@ int collate(void *, int na, const void *va, int nb, const void *vb)
         return compareWithBound(a, na, b, nb);
     if (boundA)
         return -compareWithBound(b, nb, a, na);
+    // Two ASCII texts that do not both start with a number, in one pass: folded order,
+    // ties by the first differing byte.
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    const bool numbers = na > 0 && nb > 0 && digit(a[0]) && digit(b[0]);
+    const int common = numbers ? 0 : std::min(na, nb);
+    int tie = 0;
+    bool ascii = true;
+    for (int i = 0; i < common && ascii; ++i) {
+        const unsigned char ca = a[i];
+        const unsigned char cb = b[i];
+        ascii = (ca | cb) < 0x80;
+        if (ascii && ca != cb) {
+            const unsigned char la = lowerAscii(ca);
+            const unsigned char lb = lowerAscii(cb);
+            if (la != lb)
+                return la < lb ? -1 : 1;
+            if (tie == 0)
+                tie = ca < cb ? -1 : 1;
+        }
+    }
+    if (!numbers && ascii && (na < nb ? isAscii(b + common, nb - common) : isAscii(a + common, na - common)))
+        return na != nb ? (na < nb ? -1 : 1) : tie;
     const int order = compareTexts(a, na, b, nb);
     return order != 0 ? order : compareBytes(a, na, b, nb);
 }
