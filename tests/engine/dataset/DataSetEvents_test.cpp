@@ -277,3 +277,29 @@ TEST_F(DataSetEventsTest, CalculatedAndLookupFields)
     EXPECT_EQ(twice->AsInteger(), 10); // recalculated while editing
     EXPECT_THROW(twice->SetAsInteger(1), EDatabaseError);
 }
+
+TEST_F(DataSetEventsTest, CalculatedFieldsAreWorkedOutWhenRead)
+{
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    TField *twice = t->AddCalculatedField(QStringLiteral("Twice"), TFieldType::ftInteger);
+    int calculations = 0;
+    t->OnCalcFields = [&](TDataSet *ds) {
+        ++calculations;
+        ds->FieldByName(QStringLiteral("Twice"))
+            ->SetAsInteger(2 * ds->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger());
+    };
+    t->Open();
+    for (int group = 1; group <= 5; ++group)
+        addCultivar(t, QStringLiteral("Kweek %1").arg(group), QString(), group);
+    // Walking the list without looking at the calculated field works nothing out...
+    calculations = 0;
+    for (t->First(); !t->Eof(); t->Next())
+        EXPECT_FALSE(t->FieldByName(QStringLiteral("Cultivar"))->AsString().isEmpty());
+    EXPECT_EQ(calculations, 0);
+    // ...and reading it gives the value of the record at hand, once per record.
+    QList<int> values;
+    for (t->First(); !t->Eof(); t->Next())
+        values << twice->AsInteger() << twice->AsInteger();
+    EXPECT_EQ(values, (QList<int>{2, 2, 4, 4, 6, 6, 8, 8, 10, 10}));
+    EXPECT_EQ(calculations, 5);
+}
