@@ -277,19 +277,24 @@ void TTable::ensureOrderIndex()
     }
     if (!text)
         return;
-    // The name carries the order's edition: an index built while numbers at the start of
-    // a text still sorted as text ("kv_order:") lies in another order and goes.
+    // The name carries the order's edition: the indexes built while numbers at the start
+    // of a text still sorted as text ("kv_order:") lie in another order and go.
     const QString name =
         QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, orderFields().join(u';'));
-    const QString outdated =
-        QStringLiteral("kv_order:%1:%2").arg(definition_.tableName, orderFields().join(u';'));
     sqlite3 *db = Database().handle();
     try {
         if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
                                  {name})
                 .toInt() > 0)
             return;
-        SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(outdated)));
+        QStringList outdated;
+        SqlStatement earlier(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                "tbl_name = ? AND substr(name, 1, 9) = 'kv_order:'"));
+        earlier.bind(1, TTableCatalog::storageName(definition_.tableName));
+        while (earlier.step())
+            outdated.append(earlier.text(0));
+        for (const QString &index : outdated)
+            SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(index)));
         SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                       .arg(q(name), q(TTableCatalog::storageName(definition_.tableName)),
                                            columns.join(QLatin1String(", "))));

@@ -183,6 +183,12 @@ TEST_F(EngineTest, AnIndexInTheEarlierOrderMakesWayOnOpen)
                           QStringLiteral("CREATE INDEX \"%1\" ON \"Csizes.DB\" (Cultivar COLLATE KV_WE, "
                                          "Source COLLATE KV_WE, Size COLLATE KV_WE)")
                               .arg(outdated));
+    // The sizes listed as a detail (by cultivar and origin) had an order of their own.
+    const QString outdatedDetail = QStringLiteral("kv_order:Csizes.DB:Cultivar;Source");
+    SqlStatement::execute(
+        database->handle(),
+        QStringLiteral("CREATE INDEX \"%1\" ON \"Csizes.DB\" (Cultivar COLLATE KV_WE, Source COLLATE KV_WE)")
+            .arg(outdatedDetail));
     table(QStringLiteral("Csizes.DB"))->Open();
     const auto count = [&](const QString &name) {
         return SqlStatement::scalar(database->handle(),
@@ -191,5 +197,6 @@ TEST_F(EngineTest, AnIndexInTheEarlierOrderMakesWayOnOpen)
             .toInt();
     };
     EXPECT_EQ(count(outdated), 0);
+    EXPECT_EQ(count(outdatedDetail), 0);
     EXPECT_EQ(count(QStringLiteral("kv_order2:Csizes.DB:Cultivar;Source;Size")), 1);
 }
