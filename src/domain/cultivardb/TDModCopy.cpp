@@ -25,6 +25,15 @@ const QString Size = QStringLiteral("Size");
 const QString Status = QStringLiteral("Status");
 
 const QString SizeSelectDialog = QStringLiteral("SizeSelect");
+
+// A copied value stays empty where the original is empty (no zero in its place).
+void copyValue(const TField &from, TField &to)
+{
+    if (from.IsNull())
+        to.Clear();
+    else
+        to.SetValue(from.Value());
+}
 const QString CopySoilAllCaption = QStringLiteral("Copie grond->water/ijs....");
 
 // A copied size carries no stock: the grower counts the copy's bulbs anew.
@@ -268,12 +277,8 @@ bool TDMod::CopyCurrentRecord(TDataSet &destination, TDataSet &source, const QSt
             if (!to || to->FieldKind() != TFieldKind::fkData)
                 continue;
             // Memo text goes along whole, whatever the exclusions say.
-            if (from->DataType() == TFieldType::ftMemo || !excluded(from->FieldName())) {
-                if (from->IsNull())
-                    to->Clear();
-                else
-                    to->SetValue(from->Value());
-            }
+            if (from->DataType() == TFieldType::ftMemo || !excluded(from->FieldName()))
+                copyValue(*from, *to);
         }
         if (!keyField.isEmpty() && !excluded(keyField)) {
             TField *key = destination.FieldByName(keyField);
@@ -382,10 +387,8 @@ void TDMod::CopySizeRecord()
                 continue;
             if (from->FieldName().compare(Status, Qt::CaseInsensitive) == 0)
                 to->SetAsString(LoadResString(QStringLiteral("SStatusToegevoegd")));
-            else if (from->IsNull())
-                to->Clear();
             else
-                to->SetValue(from->Value());
+                copyValue(*from, *to);
         }
         tbCsizes.Post();
     } catch (...) {
@@ -405,11 +408,7 @@ void TDMod::CopySoilToWaterIce()
     try {
         for (const auto &[target, source] : SoilToWaterIce) {
             const TField *from = tbCsizes.FieldByName(QString::fromLatin1(source));
-            TField *to = tbCsizes.FieldByName(QString::fromLatin1(target));
-            if (from->IsNull())
-                to->Clear();
-            else
-                to->SetValue(from->Value());
+            copyValue(*from, *tbCsizes.FieldByName(QString::fromLatin1(target)));
         }
         tbCsizes.Post();
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 
+#include "domain/cultivardb/CultivarSchema.h"
+
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
@@ -79,23 +81,17 @@ void TDBaseTableUpgrade::Run()
 
 void TDBaseTableUpgrade::buildListOrders()
 {
-    // The orders the cultivar data module shows its lists in; opening a table in an
-    // order builds its index once (inside this transaction, on the same connection).
-    const std::pair<const char *, const char *> orders[] = {
-        {"Cdata.DB", "Cultivar;Source"},
-        {"Csizes.DB", "Cultivar;Source"},
-        {"Cstdoogst.DB", "Cultivar;Source;Size"},
-        {"Cstdoogst.DB", "Cultivar;Source;Size;OogstSize"},
-        {"Sizes.DB", ""},
-    };
+    // Every list of the cultivar data module follows its table's primary key or a
+    // beginning of it, which the engine continues with the rest of the key; opening each
+    // table in that order builds the one index its lists read (inside this transaction,
+    // on the same connection).
     TTableCatalog catalog(upgrader_.Database());
-    for (const auto &[table, order] : orders) {
-        if (!catalog.tableExists(QString::fromLatin1(table)))
+    for (const TTableDef &def : CultivarSchema::CultivarTables()) {
+        if (!catalog.tableExists(def.tableName))
             continue;
         TTable list;
         list.SetDatabaseName(upgrader_.Database().databaseName());
-        list.SetTableName(QString::fromLatin1(table));
-        list.SetIndexFieldNames(QString::fromLatin1(order));
+        list.SetTableName(def.tableName);
         list.Open();
         list.Close();
     }

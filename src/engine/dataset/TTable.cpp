@@ -265,9 +265,10 @@ void TTable::ensureOrderIndex()
     // The records in index order come from an index in the tables' collation, so that
     // opening, paging and type-ahead never sort the whole table. Built once per table
     // and order; a database that cannot take it now (busy, read-only) is read without.
+    const QStringList order = orderFields();
     QStringList columns;
     bool text = false;
-    for (const QString &name : orderFields()) {
+    for (const QString &name : order) {
         const TFieldDef *field = definition_.findField(name);
         if (!field)
             return;
@@ -279,8 +280,7 @@ void TTable::ensureOrderIndex()
         return;
     // The name carries the order's edition: the indexes built while numbers at the start
     // of a text still sorted as text ("kv_order:") lie in another order and go.
-    const QString name =
-        QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, orderFields().join(u';'));
+    const QString name = QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, order.join(u';'));
     sqlite3 *db = Database().handle();
     try {
         if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),

@@ -9,22 +9,21 @@ QString PgErrors::translate(const Failure &failure, const QString &databaseName)
 {
     const QString &state = failure.sqlState;
     if (state == QLatin1String("23505"))
-        return QStringLiteral("Key violation.");
+        return SqlErrors::KeyViolationMessage;
     if (state == QLatin1String("23514")) {
         const QString prefix = SqlErrors::minimumCheckName(QString());
         const QString field =
             failure.constraint.startsWith(prefix) ? failure.constraint.mid(prefix.size()) : QString();
-        return field.isEmpty() ? QStringLiteral("Minimum validity check failed.")
-                               : QStringLiteral("Minimum validity check failed.\r\nField: %1").arg(field);
+        return SqlErrors::minimumCheckMessage(field);
     }
     if (state == QLatin1String("23502"))
-        return QStringLiteral("Field value required.\r\nField: %1").arg(failure.column);
+        return SqlErrors::requiredFieldMessage(failure.column);
     if (state == QLatin1String("23503"))
         return SqlErrors::MasterRuleMessage;
     if (state == QLatin1String("25006"))
-        return QStringLiteral("The database is read-only: changes cannot be saved.");
+        return SqlErrors::ReadOnlyMessage;
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
-        return QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+        return SqlErrors::BusyMessage;
     // Class 08 (connection exceptions) and an administrator's or crash shutdown: the work
     // in hand was not saved.
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||

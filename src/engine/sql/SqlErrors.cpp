@@ -17,28 +17,38 @@ void SqlErrors::raise(int extendedCode, const QString &sqliteMessage)
     throw EDatabaseError(translate(extendedCode, sqliteMessage));
 }
 
+QString SqlErrors::minimumCheckMessage(const QString &fieldName)
+{
+    return fieldName.isEmpty() ? QStringLiteral("Minimum validity check failed.")
+                               : QStringLiteral("Minimum validity check failed.\r\nField: %1").arg(fieldName);
+}
+
+QString SqlErrors::requiredFieldMessage(const QString &fieldName)
+{
+    return QStringLiteral("Field value required.\r\nField: %1").arg(fieldName);
+}
+
 QString SqlErrors::translate(int extendedCode, const QString &sqliteMessage)
 {
     switch (extendedCode) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE:
-        return QStringLiteral("Key violation.");
+        return KeyViolationMessage;
     case SQLITE_CONSTRAINT_CHECK: {
         const qsizetype at = sqliteMessage.indexOf(QLatin1String("min:"));
         const QString field = at >= 0 ? sqliteMessage.mid(at + 4) : QString();
-        return field.isEmpty() ? QStringLiteral("Minimum validity check failed.")
-                               : QStringLiteral("Minimum validity check failed.\r\nField: %1").arg(field);
+        return minimumCheckMessage(field);
     }
     case SQLITE_CONSTRAINT_NOTNULL: {
         const qsizetype dot = sqliteMessage.lastIndexOf(QLatin1Char('.'));
-        return QStringLiteral("Field value required.\r\nField: %1").arg(sqliteMessage.mid(dot + 1));
+        return requiredFieldMessage(sqliteMessage.mid(dot + 1));
     }
     case SQLITE_CONSTRAINT_TRIGGER:
         return sqliteMessage;
     case SQLITE_BUSY:
     case SQLITE_BUSY_SNAPSHOT:
     case SQLITE_LOCKED:
-        return QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+        return BusyMessage;
     case SQLITE_READONLY:
     case SQLITE_READONLY_DBMOVED:
     case SQLITE_READONLY_DIRECTORY:
@@ -46,7 +56,7 @@ QString SqlErrors::translate(int extendedCode, const QString &sqliteMessage)
     case SQLITE_READONLY_CANTLOCK:
     case SQLITE_READONLY_RECOVERY:
     case SQLITE_READONLY_ROLLBACK:
-        return QStringLiteral("The database is read-only: changes cannot be saved.");
+        return ReadOnlyMessage;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return QStringLiteral("Corrupt table/index header: %1").arg(sqliteMessage);

@@ -19,6 +19,14 @@ public:
     static QString minimumCheckName(const QString &fieldName) { return QStringLiteral("min:") + fieldName; }
     static inline const QString MasterRuleMessage =
         QStringLiteral("Master has detail records. Cannot delete or modify.");
+    // The texts every storage gives for the same failures.
+    static inline const QString KeyViolationMessage = QStringLiteral("Key violation.");
+    static inline const QString BusyMessage =
+        QStringLiteral("Table is busy: another program is writing to the database. Try again.");
+    static inline const QString ReadOnlyMessage =
+        QStringLiteral("The database is read-only: changes cannot be saved.");
+    static QString minimumCheckMessage(const QString &fieldName);
+    static QString requiredFieldMessage(const QString &fieldName);
 };
 
 } // namespace kv
