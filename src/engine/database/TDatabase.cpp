@@ -5,6 +5,7 @@
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "engine/sql/SqlFunctions.h"
+#include "engine/sql/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -159,6 +160,7 @@ void TDatabase::open()
         throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, reason));
     }
     db_ = db;
+    connection_ = std::make_unique<SqliteConnection>(db);
     try {
         SqlFunctions::registerAll(db_);
         if (!readOnly_) {
@@ -171,16 +173,23 @@ void TDatabase::open()
             TLiveSessions(*this).enter();
         }
     } catch (const EDatabaseError &) {
-        sqlite3_close_v2(db_);
+        connection_.reset();
         db_ = nullptr;
         throw;
     }
     openDatabases().append(this);
 }
 
+SqlConnection &TDatabase::connection() const
+{
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("Database not open: %1").arg(databaseName_));
+    return *connection_;
+}
+
 void TDatabase::close()
 {
-    if (!db_)
+    if (!connection_)
         return;
     openDatabases().removeAll(this);
     if (!readOnly_) {
@@ -191,7 +200,7 @@ void TDatabase::close()
             // A lock or session that cannot be removed now is cleared at the next start.
         }
     }
-    sqlite3_close_v2(db_);
+    connection_.reset();
     db_ = nullptr;
 }
 
