@@ -21,9 +21,14 @@ bool TestStorage::serverRun()
            !serverUri().isEmpty();
 }
 
-TestStorage::TestStorage(const QString &folder) : name_(folder)
+bool TestStorage::serverAvailable()
 {
-    if (!serverRun())
+    return !serverUri().isEmpty();
+}
+
+TestStorage::TestStorage(const QString &folder, bool alwaysOnServer) : name_(folder)
+{
+    if (!(alwaysOnServer ? serverAvailable() : serverRun()))
         return;
     static std::atomic<int> counter = 0;
     schema_ = QStringLiteral("kvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
