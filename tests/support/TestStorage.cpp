@@ -51,6 +51,8 @@ TestStorage::~TestStorage()
         return;
     try {
         PgConnection server(serverUri());
+        // A connection the test left in a transaction must not hold up the run.
+        server.execute(QStringLiteral("SET lock_timeout = 5000"));
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
     } catch (...) {
         // The throwaway server goes with the test run.
