@@ -1,5 +1,6 @@
 #include "engine/database/DatabaseFileCopy.h"
 
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/sql/SqliteConnection.h"
@@ -105,9 +106,8 @@ void DatabaseFileCopy::check(const QString &file)
 
 void DatabaseFileCopy::refuseServer(const QString &name)
 {
-    const QString value = TDatabase::resolveFolder(name);
-    if (PgConnection::isServerUri(value))
-        throwNoFileOnServer(PgConnection::displayName(value));
+    if (DatabaseLocation::onServer(name))
+        throwNoFileOnServer(PgConnection::displayName(TDatabase::resolveFolder(name)));
 }
 
 } // namespace kv
