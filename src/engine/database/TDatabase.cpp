@@ -2,6 +2,8 @@
 
 #include "engine/dataset/TLiveSessions.h"
 #include "engine/dataset/TRecordLocks.h"
+#include "engine/pg/PgConnection.h"
+#include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "engine/sql/SqlFunctions.h"
@@ -144,6 +146,10 @@ void TDatabase::open()
     if (!aliasName_.isEmpty() && !TSession::Session().isAlias(aliasName_))
         throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(aliasName_));
     const QString folder = resolveFolder(source);
+    if (PgConnection::isServerUri(folder)) {
+        openServer(folder);
+        return;
+    }
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw EDatabaseError(QStringLiteral("Directory is busy or does not exist: %1").arg(folder));
 
@@ -161,8 +167,21 @@ void TDatabase::open()
     }
     db_ = db;
     connection_ = std::make_unique<SqliteConnection>(db);
+    prepareStorage();
+}
+
+void TDatabase::openServer(const QString &uri)
+{
+    readOnly_ = false;
+    connection_ = std::make_unique<PgSqlConnection>(uri);
+    prepareStorage();
+}
+
+void TDatabase::prepareStorage()
+{
     try {
-        SqlFunctions::registerAll(db_);
+        if (db_)
+            SqlFunctions::registerAll(db_);
         if (!readOnly_) {
             TTableCatalog::ensureCatalog(*this);
             TRecordLocks::ensureLockTable(*this);

@@ -41,7 +41,7 @@ public:
     void setCreateIfMissing(bool create) { createIfMissing_ = create; }
 
     // The folder the database name resolves to: the alias' path, or the name itself
-    // when it is not an alias.
+    // when it is not an alias. For a database on a server: its postgresql:// address.
     QString directory() const;
     // The storage of the open database. Throws EDatabaseError when it is not open.
     SqlConnection &connection() const;
@@ -60,6 +60,10 @@ public:
     static QString resolveFolder(const QString &name);
 
 private:
+    void openServer(const QString &uri);
+    // The engine's own tables, and this program's entry among the live sessions.
+    void prepareStorage();
+
     QString databaseName_;
     QString aliasName_;
     std::unique_ptr<SqlConnection> connection_;

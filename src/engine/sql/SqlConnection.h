@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/schema/TFieldType.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -49,6 +53,54 @@ public:
     // How messages name this storage (a file path, or server and database; never a
     // password).
     virtual QString displayName() const = 0;
+    // One text per storage, the same for every connection to it.
+    virtual QString storageKey() const = 0;
+
+    // Runs an INSERT and returns the record number of the new row.
+    virtual qint64 insertRow(const QString &sql, const QVariantList &params) = 0;
+
+    // The SQL that differs between the storages. Every table has a record number column
+    // "rowid" (SQLite's own, a column of its own on the server).
+    // A column as an ORDER BY or index term; texts in the tables' order (case and
+    // accents aside, leading numbers by value, see WesternCollation).
+    virtual QString orderTerm(const QString &quotedColumn, bool text) const = 0;
+    // A text column equal to a parameter in that order: "... = ?", answered by the index.
+    virtual QString orderEquals(const QString &quotedColumn) const = 0;
+    // A text column's order term between the bounds of a typed prefix (parameters: the
+    // prefix twice).
+    virtual QString prefixRange(const QString &quotedColumn) const = 0;
+    virtual QString columnType(TFieldType type) const = 0;
+    // Column definitions every table starts with (the record number on the server).
+    virtual QString rowIdColumn() const = 0;
+    // The collation clause of catalogue names, which ignore case.
+    virtual QString caseInsensitive() const = 0;
+
+    // The storage's own catalogue.
+    // The stored name of a table, found without regard to case; empty when there is none.
+    virtual QString storedTableName(const QString &name) = 0;
+    // Tables other than the engine's own, by name.
+    virtual QStringList tableNames() = 0;
+    virtual bool hasIndex(const QString &name) = 0;
+    // Indexes of a table whose names begin with prefix.
+    virtual QStringList indexNames(const QString &table, const QString &prefix) = 0;
+    struct Column {
+        QString name;
+        QString declaredType;
+        bool primaryKey = false;
+    };
+    virtual QList<Column> columns(const QString &table) = 0;
+    // The master rules: a key change or delete of a master record with detail records
+    // fails with SqlErrors::MasterRuleMessage. Dropped and added together.
+    virtual void dropMasterRules() = 0;
+    virtual void addMasterRule(int number, const QString &master, const QString &detail,
+                               const QStringList &masterFields, const QStringList &detailFields) = 0;
+    // After records were copied into a table with their record numbers.
+    virtual void recordNumbersCopied(const QString &table) { Q_UNUSED(table) }
+
+    // The server session of this connection (0 on SQLite), and whether another one is
+    // still connected: record locks of a session that has gone are void.
+    virtual qint64 sessionId() const { return 0; }
+    virtual bool sessionAlive(qint64 sessionId) { return sessionId != 0; }
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "engine/sql/SqliteConnection.h"
 
 #include "engine/sql/SqlErrors.h"
+#include "engine/sql/SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -177,6 +178,118 @@ bool SqliteConnection::sorts(const QString &sql)
 QString SqliteConnection::displayName() const
 {
     return QString::fromUtf8(sqlite3_db_filename(db_, "main"));
+}
+
+qint64 SqliteConnection::insertRow(const QString &sql, const QVariantList &params)
+{
+    SqlStatement::execute(*this, sql, params);
+    return sqlite3_last_insert_rowid(db_);
+}
+
+QString SqliteConnection::orderTerm(const QString &quotedColumn, bool text) const
+{
+    return text ? quotedColumn + QStringLiteral(" COLLATE KV_WE") : quotedColumn;
+}
+
+QString SqliteConnection::orderEquals(const QString &quotedColumn) const
+{
+    return quotedColumn + QStringLiteral(" COLLATE KV_WE = ?");
+}
+
+QString SqliteConnection::prefixRange(const QString &quotedColumn) const
+{
+    return QStringLiteral("(%1 COLLATE KV_WE >= kv_prefix_low(?) AND %1 COLLATE KV_WE < kv_prefix_high(?))")
+        .arg(quotedColumn);
+}
+
+QString SqliteConnection::storedTableName(const QString &name)
+{
+    return SqlStatement::scalar(
+               *this,
+               QStringLiteral(
+                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+               {name})
+        .toString();
+}
+
+QStringList SqliteConnection::tableNames()
+{
+    SqlStatement list(*this,
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                     "LIKE 'kv\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                                     "'\\' ORDER BY name"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+bool SqliteConnection::hasIndex(const QString &name)
+{
+    return SqlStatement::scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                                {name})
+               .toInt() > 0;
+}
+
+QStringList SqliteConnection::indexNames(const QString &table, const QString &prefix)
+{
+    SqlStatement list(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                            "tbl_name = ? AND substr(name, 1, ?) = ?"));
+    list.bindAll({table, prefix.size(), prefix});
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+QList<SqlConnection::Column> SqliteConnection::columns(const QString &table)
+{
+    SqlStatement list(*this, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"));
+    list.bind(1, table);
+    QList<Column> result;
+    while (list.step())
+        result.append({list.text(0), list.text(1), list.int64(2) > 0});
+    return result;
+}
+
+void SqliteConnection::dropMasterRules()
+{
+    SqlStatement list(
+        *this,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'kv_rule:%'"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    for (const QString &name : names)
+        SqlStatement::execute(
+            *this, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqlStatement::quoteIdentifier(name)));
+}
+
+void SqliteConnection::addMasterRule(int number, const QString &master, const QString &detail,
+                                     const QStringList &masterFields, const QStringList &detailFields)
+{
+    const auto q = SqlStatement::quoteIdentifier;
+    QStringList match;
+    QStringList changed;
+    QStringList columns;
+    for (int i = 0; i < masterFields.size(); ++i) {
+        match.append(QStringLiteral("d.%1 IS OLD.%2").arg(q(detailFields.at(i)), q(masterFields.at(i))));
+        changed.append(QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(q(masterFields.at(i))));
+        columns.append(q(masterFields.at(i)));
+    }
+    QString message = SqlErrors::MasterRuleMessage;
+    message.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString exists = QStringLiteral("EXISTS (SELECT 1 FROM %1 AS d WHERE %2)")
+                               .arg(q(detail), match.join(QLatin1String(" AND ")));
+    SqlStatement::execute(
+        *this, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 "
+                              "BEGIN SELECT RAISE(ABORT, '%6'); END")
+                   .arg(q(QStringLiteral("kv_rule:update:%1").arg(number)), columns.join(QLatin1String(", ")),
+                        q(master), changed.join(QLatin1String(" OR ")), exists, message));
+    SqlStatement::execute(
+        *this, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 "
+                              "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                   .arg(q(QStringLiteral("kv_rule:delete:%1").arg(number)), q(master), exists, message));
 }
 
 } // namespace kv

@@ -51,6 +51,24 @@ public:
     qint64 changes() const override;
     bool sorts(const QString &sql) override;
     QString displayName() const override;
+    QString storageKey() const override { return displayName(); }
+    qint64 insertRow(const QString &sql, const QVariantList &params) override;
+
+    QString orderTerm(const QString &quotedColumn, bool text) const override;
+    QString orderEquals(const QString &quotedColumn) const override;
+    QString prefixRange(const QString &quotedColumn) const override;
+    QString columnType(TFieldType type) const override { return sqliteColumnType(type); }
+    QString rowIdColumn() const override { return QString(); }
+    QString caseInsensitive() const override { return QStringLiteral("COLLATE NOCASE"); }
+
+    QString storedTableName(const QString &name) override;
+    QStringList tableNames() override;
+    bool hasIndex(const QString &name) override;
+    QStringList indexNames(const QString &table, const QString &prefix) override;
+    QList<Column> columns(const QString &table) override;
+    void dropMasterRules() override;
+    void addMasterRule(int number, const QString &master, const QString &detail,
+                       const QStringList &masterFields, const QStringList &detailFields) override;
 
     sqlite3 *handle() const { return db_; }
 
