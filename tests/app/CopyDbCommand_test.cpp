@@ -1,9 +1,11 @@
 // kelvadorn-cli copy-db: a whole cultivar database copied into an empty one; a target
 // with records and a source that is no database are refused without writing anything.
 #include "engine/database/TDatabase.h"
+#include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,10 +31,11 @@ struct TableSnapshot {
     bool operator==(const TableSnapshot &) const = default;
 };
 
-QMap<QString, TableSnapshot> snapshot(const QString &folder)
+// name: a folder or a server address.
+QMap<QString, TableSnapshot> snapshot(const QString &name)
 {
     TDatabase database;
-    database.setDatabaseName(folder);
+    database.setDatabaseName(name);
     database.open();
     TTableCatalog catalog(database);
     QMap<QString, TableSnapshot> tables;
@@ -46,9 +49,13 @@ QMap<QString, TableSnapshot> snapshot(const QString &folder)
                                                                     "table_name = ? AND index_name = ?"),
                                                      {table, index})
                                     .toString();
+        QStringList columns{QStringLiteral("rowid")};
+        for (const QString &field : shot.definition.fieldNames())
+            columns << SqlStatement::quoteIdentifier(field);
         SqlStatement rows(database,
-                          QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
-                              .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(table))));
+                          QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                              .arg(columns.join(QLatin1String(", ")),
+                                   SqlStatement::quoteIdentifier(TTableCatalog::storageName(table))));
         while (rows.step()) {
             QVariantList record;
             for (int c = 0; c < rows.columnCount(); ++c)
@@ -58,6 +65,34 @@ QMap<QString, TableSnapshot> snapshot(const QString &folder)
     }
     return tables;
 }
+
+// A schema of its own on the test server, dropped at the end; empty without a server.
+class ServerSchema {
+public:
+    ServerSchema()
+    {
+        const QString uri = qEnvironmentVariable("KELVADORN_TEST_POSTGRES_URI");
+        if (uri.isEmpty())
+            return;
+        schema_ = QStringLiteral("kvcopy_%1").arg(QCoreApplication::applicationPid());
+        PgConnection server(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        server.execute(QStringLiteral("CREATE SCHEMA %1").arg(schema_));
+        name_ =
+            uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + schema_;
+    }
+    ~ServerSchema()
+    {
+        if (!schema_.isEmpty())
+            PgConnection(qEnvironmentVariable("KELVADORN_TEST_POSTGRES_URI"))
+                .execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+    }
+    QString name() const { return name_; }
+
+private:
+    QString schema_;
+    QString name_;
+};
 
 QByteArray fileContents(const QString &path)
 {
@@ -114,6 +149,37 @@ protected:
         return run({QStringLiteral("copy-db"), QStringLiteral("--from"), from, QStringLiteral("--to"), to});
     }
 
+    // Copies from each name to the next, then compares the last with the first (the ini
+    // file beside the tables too when iniToo).
+    void copyAlong(const QStringList &names, bool iniToo)
+    {
+        for (qsizetype step = 1; step < names.size(); ++step) {
+            const CliResult result = copy(names.at(step - 1), names.at(step));
+            ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+            EXPECT_TRUE(result.out.contains(QStringLiteral("Csizes.DB: "))) << result.out.toStdString();
+        }
+        const QString source = names.constFirst();
+        const QString target = names.constLast();
+        const QMap<QString, TableSnapshot> original = snapshot(source);
+        const QMap<QString, TableSnapshot> copied = snapshot(target);
+        ASSERT_EQ(copied.keys(), original.keys());
+        ASSERT_FALSE(original.value(QStringLiteral("Cdata.DB")).records.isEmpty());
+        ASSERT_FALSE(original.value(QStringLiteral("Csizes.DB")).definition.masterRules.isEmpty());
+        for (auto it = original.cbegin(); it != original.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const TableSnapshot &copy = copied.value(it.key());
+            EXPECT_EQ(copy.definition, it->definition);
+            EXPECT_EQ(copy.indexes, it->indexes);
+            EXPECT_EQ(copy.records, it->records);
+        }
+        EXPECT_TRUE(copied.value(QStringLiteral("Csizes.DB"))
+                        .indexes.contains(QStringLiteral("BySize: Size;Cultivar")));
+        if (iniToo) {
+            EXPECT_EQ(fileContents(QDir(target).filePath(QStringLiteral("KDDBase.ini"))),
+                      fileContents(QDir(source).filePath(QStringLiteral("KDDBase.ini"))));
+        }
+    }
+
     QTemporaryDir dir;
     QProcessEnvironment environment;
     QString source;
@@ -123,27 +189,16 @@ protected:
 
 TEST_F(CopyDbCommandTest, CopiesEveryTableWithItsDefinitionIndexesAndRecordsInOrder)
 {
-    const QString target = dir.filePath(QStringLiteral("target"));
-    const CliResult result = copy(source, target);
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Cdata.DB: "))) << result.out.toStdString();
+    copyAlong({source, dir.filePath(QStringLiteral("target"))}, true);
+}
 
-    const QMap<QString, TableSnapshot> original = snapshot(source);
-    const QMap<QString, TableSnapshot> copied = snapshot(target);
-    ASSERT_EQ(copied.keys(), original.keys());
-    ASSERT_FALSE(original.value(QStringLiteral("Cdata.DB")).records.isEmpty());
-    ASSERT_FALSE(original.value(QStringLiteral("Csizes.DB")).definition.masterRules.isEmpty());
-    for (auto it = original.cbegin(); it != original.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const TableSnapshot &copy = copied.value(it.key());
-        EXPECT_EQ(copy.definition, it->definition);
-        EXPECT_EQ(copy.indexes, it->indexes);
-        EXPECT_EQ(copy.records, it->records);
-    }
-    EXPECT_TRUE(
-        copied.value(QStringLiteral("Csizes.DB")).indexes.contains(QStringLiteral("BySize: Size;Cultivar")));
-    EXPECT_EQ(fileContents(QDir(target).filePath(QStringLiteral("KDDBase.ini"))),
-              fileContents(QDir(source).filePath(QStringLiteral("KDDBase.ini"))));
+TEST_F(CopyDbCommandTest, ARoundTripThroughAServerDatabaseGivesTheSameTables)
+{
+    const ServerSchema server;
+    if (server.name().isEmpty())
+        GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
+    // The server keeps no ini file: only the tables are compared.
+    copyAlong({source, server.name(), dir.filePath(QStringLiteral("back"))}, false);
 }
 
 TEST_F(CopyDbCommandTest, RefusesATargetThatHoldsRecordsAndLeavesItAsItWas)

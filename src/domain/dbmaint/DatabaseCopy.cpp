@@ -47,14 +47,16 @@ QString identity(const QString &name)
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
 
-// Copies the records of one table in the order the storage keeps them.
+// Copies the records of one table in their order, each with its record number, so that
+// the copy's records are the same ones also to whoever keeps their numbers.
 qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &definition)
 {
-    const QString fields = quoted(definition.fieldNames());
-    const QString storage = SqlStatement::quoteIdentifier(TTableCatalog::storageName(definition.tableName));
-    SqlStatement read(source, QStringLiteral("SELECT %1 FROM %2").arg(fields, storage));
+    const QString fields = quoted(QStringList{QStringLiteral("rowid")} + definition.fieldNames());
+    const QString storageName = TTableCatalog::storageName(definition.tableName);
+    const QString storage = SqlStatement::quoteIdentifier(storageName);
+    SqlStatement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields, storage));
     QStringList marks;
-    for (qsizetype i = 0; i < definition.fields.size(); ++i)
+    for (qsizetype i = 0; i <= definition.fields.size(); ++i)
         marks << QStringLiteral("?");
     SqlStatement write(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(storage, fields, marks.join(QLatin1String(", "))));
@@ -66,6 +68,7 @@ qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &defini
         write.reset();
         ++count;
     }
+    target.connection().recordNumbersCopied(storageName);
     return count;
 }
 
