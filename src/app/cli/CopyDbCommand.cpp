@@ -29,8 +29,8 @@ int run(const QStringList &args)
 
 const kv::cli::Registration registration(
     QStringLiteral("copy-db"),
-    QStringLiteral(
-        "copy a whole cultivar database into an empty one (--from NAME --to NAME: folder or alias)"),
+    QStringLiteral("copy a whole cultivar database into an empty one (--from NAME --to NAME: folder, alias "
+                   "or postgresql:// address)"),
     [](const QStringList &args) { return kv::cli::runCommand("copy-db", [&] { return run(args); }); });
 
 } // namespace
