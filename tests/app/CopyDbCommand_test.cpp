@@ -1,6 +1,7 @@
 // kelvadorn-cli copy-db: a whole cultivar database copied into an empty one; a target
 // with records and a source that is no database are refused without writing anything.
 #include "engine/database/TDatabase.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -94,6 +96,16 @@ private:
     QString name_;
 };
 
+// The settings beside the tables, in one order whatever keeps them.
+QList<TCustomIniFile::Value> sortedSettings(const QString &name)
+{
+    QList<TCustomIniFile::Value> values = TDatabaseIni::open(name)->ReadAll();
+    std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.section, a.ident) < std::pair(b.section, b.ident);
+    });
+    return values;
+}
+
 QByteArray fileContents(const QString &path)
 {
     QFile file(path);
@@ -149,9 +161,9 @@ protected:
         return run({QStringLiteral("copy-db"), QStringLiteral("--from"), from, QStringLiteral("--to"), to});
     }
 
-    // Copies from each name to the next, then compares the last with the first (the ini
-    // file beside the tables too when iniToo).
-    void copyAlong(const QStringList &names, bool iniToo)
+    // Copies from each name to the next, then compares the last with the first: tables
+    // and settings, and the ini file byte for byte when sameIniFile.
+    void copyAlong(const QStringList &names, bool sameIniFile)
     {
         for (qsizetype step = 1; step < names.size(); ++step) {
             const CliResult result = copy(names.at(step - 1), names.at(step));
@@ -174,7 +186,10 @@ protected:
         }
         EXPECT_TRUE(copied.value(QStringLiteral("Csizes.DB"))
                         .indexes.contains(QStringLiteral("BySize: Size;Cultivar")));
-        if (iniToo) {
+        const QList<TCustomIniFile::Value> settings = sortedSettings(source);
+        ASSERT_EQ(settings.size(), 2);
+        EXPECT_EQ(sortedSettings(target), settings);
+        if (sameIniFile) {
             EXPECT_EQ(fileContents(QDir(target).filePath(QStringLiteral("KDDBase.ini"))),
                       fileContents(QDir(source).filePath(QStringLiteral("KDDBase.ini"))));
         }
@@ -197,7 +212,7 @@ TEST_F(CopyDbCommandTest, ARoundTripThroughAServerDatabaseGivesTheSameTables)
     const ServerSchema server;
     if (server.name().isEmpty())
         GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
-    // The server keeps no ini file: only the tables are compared.
+    // The server keeps the settings in a table: they come back as values, not as the file.
     copyAlong({source, server.name(), dir.filePath(QStringLiteral("back"))}, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -14,8 +15,6 @@
 namespace kv::dbmaint {
 
 namespace {
-
-const QString IniFileName = QStringLiteral("KDDBase.ini");
 
 QString quoted(const QStringList &names)
 {
@@ -133,23 +132,32 @@ void DatabaseCopy::Run()
 
 void DatabaseCopy::copyIniFile() const
 {
-    // The ini file beside the tables of a folder; a database without one has none to copy.
     const QString fromFolder = DatabaseLocation::folder(from_);
     const QString toFolder = DatabaseLocation::folder(to_);
-    if (fromFolder.isEmpty() || toFolder.isEmpty())
-        return;
-    const QString source = QDir(fromFolder).filePath(IniFileName);
-    if (!QFileInfo(source).isFile())
-        return;
-    const QString target = QDir(toFolder).filePath(IniFileName);
-    const QString partial = target + QStringLiteral(".copying");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial) || !(QFile::remove(target) || !QFile::exists(target)) ||
-        !QFile::rename(partial, target)) {
+    if (!fromFolder.isEmpty() && !toFolder.isEmpty()) {
+        // Between folders the file is copied whole, comments and all.
+        const QString source = QDir(fromFolder).filePath(TDatabaseIni::FileName);
+        if (!QFileInfo(source).isFile())
+            return;
+        const QString target = QDir(toFolder).filePath(TDatabaseIni::FileName);
+        const QString partial = target + QStringLiteral(".copying");
         QFile::remove(partial);
-        throw Exception(QStringLiteral("the tables are copied, but %1 cannot be written").arg(target));
+        if (!QFile::copy(source, partial) || !(QFile::remove(target) || !QFile::exists(target)) ||
+            !QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            throw Exception(QStringLiteral("the tables are copied, but %1 cannot be written").arg(target));
+        }
+        line(QStringLiteral("%1: copied").arg(TDatabaseIni::FileName));
+        return;
     }
-    line(QStringLiteral("%1: copied").arg(IniFileName));
+    // To or from a server database: value by value.
+    const QList<TCustomIniFile::Value> values = TDatabaseIni::open(from_)->ReadAll();
+    if (values.isEmpty())
+        return;
+    const std::unique_ptr<TCustomIniFile> target = TDatabaseIni::open(to_);
+    for (const TCustomIniFile::Value &value : values)
+        target->WriteString(value.section, value.ident, value.value);
+    line(QStringLiteral("%1: %2 values copied").arg(TDatabaseIni::FileName).arg(values.size()));
 }
 
 } // namespace kv::dbmaint
