@@ -28,21 +28,23 @@ void TLiveSessions::ensureTable(TDatabase &database)
 {
     SqlStatement::execute(database,
                           QStringLiteral("CREATE TABLE IF NOT EXISTS kv_sessions (host TEXT, pid INTEGER, "
-                                         "started INTEGER, user_name TEXT, PRIMARY KEY (host, pid))"));
+                                         "started INTEGER, user_name TEXT%1, PRIMARY KEY (host, pid))")
+                              .arg(TRecordLocks::serverColumns(database)));
 }
 
 void TLiveSessions::enter()
 {
     if (openCounts()[fileOf(database_)]++ > 0)
         return;
-    const qint64 pid = TRecordLocks::processIdIn(database_);
+    const QVariantList holder = TRecordLocks::ownHolderValues(database_);
     SqlTransaction transaction(database_);
     SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
-                          {TRecordLocks::ownHost(), pid});
+                          {TRecordLocks::ownHost(), TRecordLocks::ownProcessId()});
     SqlStatement::execute(
         database_,
-        QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name) VALUES (?, ?, ?, ?)"),
-        {TRecordLocks::ownHost(), pid, TRecordLocks::ownProcessStartTime(), TSession::Session().userName()});
+        QStringLiteral("INSERT INTO kv_sessions (user_name, %1) VALUES (?%2)")
+            .arg(TRecordLocks::holderColumns(database_), QStringLiteral(", ?").repeated(holder.size())),
+        QVariantList{TSession::Session().userName()} + holder);
     transaction.commit();
 }
 
@@ -55,41 +57,37 @@ void TLiveSessions::leave()
         return;
     openCounts().erase(it);
     SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
-                          {TRecordLocks::ownHost(), TRecordLocks::processIdIn(database_)});
+                          {TRecordLocks::ownHost(), TRecordLocks::ownProcessId()});
 }
 
 void TLiveSessions::clearStale()
 {
-    SqlStatement list(database_, QStringLiteral("SELECT host, pid, started FROM kv_sessions"));
-    const qint64 ownPid = TRecordLocks::processIdIn(database_);
-    QList<QPair<QString, qint64>> stale;
+    SqlStatement list(
+        database_, QStringLiteral("SELECT %1 FROM kv_sessions").arg(TRecordLocks::holderColumns(database_)));
+    QList<TRecordLocks::Holder> stale;
     while (list.step()) {
-        const QString host = list.text(0);
-        const qint64 pid = list.int64(1);
-        const qint64 started = list.isNull(2) ? -1 : list.int64(2);
-        const bool own = host == TRecordLocks::ownHost() && pid == ownPid;
+        const TRecordLocks::Holder holder = TRecordLocks::readHolder(database_, list, 0);
         // A folder's entries of other hosts count as alive (holderAlive says so).
-        if (!own && !TRecordLocks::holderAlive(database_, host, pid, started))
-            stale.append({host, pid});
+        if (!TRecordLocks::isOwn(holder) && !TRecordLocks::holderAlive(database_, holder))
+            stale.append(holder);
     }
     list.reset();
-    for (const auto &[host, pid] : std::as_const(stale))
+    for (const TRecordLocks::Holder &holder : std::as_const(stale))
         SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
-                              {host, pid});
+                              {holder.host, holder.pid});
 }
 
 QString TLiveSessions::otherLiveUser()
 {
-    SqlStatement list(database_, QStringLiteral("SELECT host, pid, started, user_name FROM kv_sessions"));
-    const qint64 ownPid = TRecordLocks::processIdIn(database_);
+    SqlStatement list(
+        database_,
+        QStringLiteral("SELECT user_name, %1 FROM kv_sessions").arg(TRecordLocks::holderColumns(database_)));
     while (list.step()) {
-        const QString host = list.text(0);
-        const qint64 pid = list.int64(1);
-        const qint64 started = list.isNull(2) ? -1 : list.int64(2);
-        if (host == TRecordLocks::ownHost() && pid == ownPid)
+        const TRecordLocks::Holder holder = TRecordLocks::readHolder(database_, list, 1);
+        if (TRecordLocks::isOwn(holder))
             continue;
-        if (TRecordLocks::holderAlive(database_, host, pid, started)) {
-            const QString user = list.text(3);
+        if (TRecordLocks::holderAlive(database_, holder)) {
+            const QString user = list.text(0);
             return user.isEmpty() ? QStringLiteral("?") : user;
         }
     }

@@ -82,9 +82,9 @@ void TRecordLocks::ensureLockTable(TDatabase &database)
     SqlStatement::execute(
         database,
         QStringLiteral("CREATE TABLE IF NOT EXISTS kv_locks (table_name TEXT %1, "
-                       "record_id INTEGER, user_name TEXT, host TEXT, pid INTEGER, started INTEGER, "
+                       "record_id INTEGER, user_name TEXT, host TEXT, pid INTEGER, started INTEGER%2, "
                        "PRIMARY KEY (table_name, record_id))")
-            .arg(database.connection().caseInsensitive()));
+            .arg(database.connection().caseInsensitive(), serverColumns(database)));
 }
 
 QString TRecordLocks::ownHost()
@@ -102,16 +102,46 @@ qint64 TRecordLocks::ownProcessStartTime()
     return ownStartTime();
 }
 
-qint64 TRecordLocks::processIdIn(TDatabase &database)
+QString TRecordLocks::holderColumns(TDatabase &database)
 {
-    return onServer(database) ? database.connection().sessionId() : ownPid();
+    return onServer(database) ? QStringLiteral("host, pid, started, session")
+                              : QStringLiteral("host, pid, started");
 }
 
-bool TRecordLocks::holderAlive(TDatabase &database, const QString &host, qint64 pid, qint64 started)
+QString TRecordLocks::serverColumns(TDatabase &database)
+{
+    return onServer(database) ? QStringLiteral(", session INTEGER") : QString();
+}
+
+TRecordLocks::Holder TRecordLocks::readHolder(TDatabase &database, const SqlStatement &statement, int first)
+{
+    Holder holder;
+    holder.host = statement.text(first);
+    holder.pid = statement.int64(first + 1);
+    holder.started = statement.isNull(first + 2) ? -1 : statement.int64(first + 2);
+    if (onServer(database))
+        holder.session = statement.isNull(first + 3) ? 0 : statement.int64(first + 3);
+    return holder;
+}
+
+QVariantList TRecordLocks::ownHolderValues(TDatabase &database)
+{
+    QVariantList values{hostName(), ownPid(), ownStartTime()};
+    if (onServer(database))
+        values.append(database.connection().sessionId());
+    return values;
+}
+
+bool TRecordLocks::isOwn(const Holder &holder)
+{
+    return holder.host == hostName() && holder.pid == ownPid();
+}
+
+bool TRecordLocks::holderAlive(TDatabase &database, const Holder &holder)
 {
     if (onServer(database))
-        return database.connection().sessionAlive(pid);
-    return ownerAlive(host, pid, started);
+        return database.connection().sessionAlive(holder.session);
+    return ownerAlive(holder.host, holder.pid, holder.started);
 }
 
 bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
@@ -133,28 +163,27 @@ void TRecordLocks::lock(const QString &tableName, qint64 recordId)
     SqlTransaction transaction(db);
     // Two programs locking at once take turns: the second sees the first one's lock.
     db.serialize(QStringLiteral("kv_locks"));
-    SqlStatement holder(
-        db, QStringLiteral(
-                "SELECT user_name, host, pid, started FROM kv_locks WHERE table_name = ? AND record_id = ?"));
+    SqlStatement holder(db, QStringLiteral("SELECT user_name, %1 FROM kv_locks WHERE table_name = ? AND "
+                                           "record_id = ?")
+                                .arg(holderColumns(database_)));
     holder.bindAll({tableName, recordId});
     if (holder.step()) {
         const QString user = holder.text(0);
-        const QString host = holder.text(1);
-        const qint64 pid = holder.int64(2);
-        const qint64 started = holder.isNull(3) ? -1 : holder.int64(3);
-        const bool own = host == hostName() && pid == processIdIn(database_);
-        if (!own && holderAlive(database_, host, pid, started))
+        const Holder other = readHolder(database_, holder, 1);
+        if (!isOwn(other) && holderAlive(database_, other))
             throw EDatabaseError(QStringLiteral("Record locked by another user.\r\nTable: %1\r\nUser: %2")
                                      .arg(tableName, user));
     }
     holder.reset();
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ? AND record_id = ?"),
                           {tableName, recordId});
-    SqlStatement::execute(db,
-                          QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
-                                         "started) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {tableName, recordId, TSession::Session().userName(), hostName(),
-                           processIdIn(database_), ownStartTime()});
+    const QVariantList holderValues = ownHolderValues(database_);
+    SqlStatement::execute(
+        db,
+        QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, %1) VALUES (?, ?, "
+                       "?%2)")
+            .arg(holderColumns(database_), QStringLiteral(", ?").repeated(holderValues.size())),
+        QVariantList{tableName, recordId, TSession::Session().userName()} + holderValues);
     transaction.commit();
     heldLocks()[key] = 1;
 }
@@ -172,7 +201,7 @@ void TRecordLocks::unlock(const QString &tableName, qint64 recordId)
         database_,
         QStringLiteral(
             "DELETE FROM kv_locks WHERE table_name = ? AND record_id = ? AND host = ? AND pid = ?"),
-        {tableName, recordId, hostName(), processIdIn(database_)});
+        {tableName, recordId, hostName(), ownPid()});
 }
 
 void TRecordLocks::unlockAll()
@@ -185,7 +214,7 @@ void TRecordLocks::unlockAll()
             ++it;
     }
     SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
-                          {hostName(), processIdIn(database_)});
+                          {hostName(), ownPid()});
 }
 
 void TRecordLocks::clearStaleLocks()
@@ -194,23 +223,24 @@ void TRecordLocks::clearStaleLocks()
     SqlConnection &db = database_.connection();
     const bool server = onServer(database_);
     SqlStatement list(
-        db, server ? QStringLiteral("SELECT DISTINCT host, pid, started FROM kv_locks")
-                   : QStringLiteral("SELECT DISTINCT host, pid, started FROM kv_locks WHERE host = ?"));
+        db, QStringLiteral("SELECT DISTINCT %1 FROM kv_locks%2")
+                .arg(holderColumns(database_), server ? QString() : QStringLiteral(" WHERE host = ?")));
     if (!server)
         list.bind(1, hostName());
-    QList<QPair<QString, qint64>> stale;
+    QList<Holder> stale;
     while (list.step()) {
-        const QString host = list.text(0);
-        const qint64 pid = list.int64(1);
-        const qint64 started = list.isNull(2) ? -1 : list.int64(2);
-        const bool own = host == hostName() && pid == processIdIn(database_);
-        if (!own && !holderAlive(database_, host, pid, started))
-            stale.append({host, pid});
+        const Holder holder = readHolder(database_, list, 0);
+        if (!isOwn(holder) && !holderAlive(database_, holder))
+            stale.append(holder);
     }
     list.reset();
-    for (const auto &[host, pid] : stale)
-        SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
-                              {host, pid});
+    for (const Holder &holder : std::as_const(stale))
+        SqlStatement::execute(
+            db,
+            server ? QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ? AND session = ?")
+                   : QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
+            server ? QVariantList{holder.host, holder.pid, holder.session}
+                   : QVariantList{holder.host, holder.pid});
 }
 
 QString TRecordLocks::lockedBy(const QString &tableName, qint64 recordId)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 namespace kv {
 
+class SqlStatement;
 class TDatabase;
 
 // Record locks shared by every program that uses a database folder: a lock table in
@@ -34,12 +36,27 @@ public:
     static qint64 ownProcessId();
     static qint64 ownProcessStartTime();
 
-    // The same for the entries of one database: on a database server the process is the
-    // server session of this program's connection, and an entry is alive while its
-    // session is connected (on any host), so a crashed workstation's entries are void at
-    // once.
-    static qint64 processIdIn(TDatabase &database);
-    static bool holderAlive(TDatabase &database, const QString &host, qint64 pid, qint64 started);
+    // Who wrote an entry of the lock or session table. On a database server an entry
+    // also names the server session of the program that wrote it, and it is alive while
+    // that session is connected (from any host): a crashed workstation's entries are void
+    // at once.
+    struct Holder {
+        QString host;
+        qint64 pid = 0;
+        qint64 started = -1;
+        qint64 session = 0;
+    };
+    // The holder columns of the database's tables ("host, pid, started[, session]").
+    static QString holderColumns(TDatabase &database);
+    // The holder read from a statement's columns first, first + 1, ...
+    static Holder readHolder(TDatabase &database, const SqlStatement &statement, int first);
+    // This program as a holder, its values in the order of holderColumns.
+    static QVariantList ownHolderValues(TDatabase &database);
+    // Whether this program (this process, through any connection) wrote the entry.
+    static bool isOwn(const Holder &holder);
+    static bool holderAlive(TDatabase &database, const Holder &holder);
+    // The extra column definitions of the lock and session tables on a server.
+    static QString serverColumns(TDatabase &database);
 
 private:
     TDatabase &database_;

@@ -96,6 +96,10 @@ public:
         params_.clear();
     }
     int columnCount() const override { return result_ ? result_->columnCount() : 0; }
+    QString columnName(int column) const override
+    {
+        return result_ ? result_->columnName(column) : QString();
+    }
     QVariant value(int column) const override
     {
         if (!result_ || row_ < 0 || row_ >= result_->rowCount() || column >= result_->columnCount())

@@ -21,6 +21,7 @@ public:
     // Ready to run again; the bindings are cleared.
     virtual void reset() = 0;
     virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
     virtual QVariant value(int column) const = 0;
     virtual qint64 int64(int column) const { return value(column).toLongLong(); }
     virtual bool isNull(int column) const { return value(column).isNull(); }

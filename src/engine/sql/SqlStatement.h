@@ -41,6 +41,7 @@ public:
     void reset() { cursor_->reset(); }
 
     int columnCount() const { return cursor_->columnCount(); }
+    QString columnName(int column) const { return cursor_->columnName(column); }
     QVariant value(int column) const { return cursor_->value(column); }
     qint64 int64(int column) const { return cursor_->int64(column); }
     bool isNull(int column) const { return cursor_->isNull(column); }

@@ -83,6 +83,11 @@ int SqliteCursor::columnCount() const
     return sqlite3_column_count(stmt_);
 }
 
+QString SqliteCursor::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
 QVariant SqliteCursor::value(int column) const
 {
     switch (sqlite3_column_type(stmt_, column)) {

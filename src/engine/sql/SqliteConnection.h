@@ -22,6 +22,7 @@ public:
     bool step() override;
     void reset() override;
     int columnCount() const override;
+    QString columnName(int column) const override;
     QVariant value(int column) const override;
     qint64 int64(int column) const override;
     bool isNull(int column) const override;

@@ -7,6 +7,7 @@
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
+#include "support/OtherProgram.h"
 
 #include <QProcess>
 #include <QSysInfo>
@@ -82,13 +83,7 @@ protected:
             return ModalResult::OK;
         });
     }
-    void TearDown() override
-    {
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished();
-        }
-    }
+    void TearDown() override { other.reset(); }
 
     TDatabase &database() { return dmod.tbCdata.Database(); }
     void exec(const QString &sql, const QVariantList &params = {})
@@ -146,28 +141,13 @@ protected:
         EXPECT_FALSE(dmod.tbCsizescopy.Active());
         EXPECT_FALSE(dmod.tbCstdOogstCopy.Active());
     }
-    // Another running program (a child process) holds a record lock under a user name.
-    // On a server the other program is a connected session.
+    // Another running program holds a record lock under a user name.
     void lockByOtherProgram(const QString &table, qint64 recordId, const QString &user)
     {
-        qint64 process = 0;
-        if (env.onServer()) {
-            otherConnection = std::make_unique<TDatabase>();
-            otherConnection->setDatabaseName(database().directory() +
-                                             QStringLiteral("&application_name=kelvadorn-other"));
-            otherConnection->open();
-            process = otherConnection->connection().sessionId();
-        } else {
-            other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-            ASSERT_TRUE(other.waitForStarted());
-            process = other.processId();
-        }
-        exec(QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started) "
-                            "VALUES (?, ?, ?, ?, ?, NULL)"),
-             {table, recordId, user, QSysInfo::machineHostName(), process});
+        other = std::make_unique<OtherProgram>(database());
+        other->start();
+        other->lock(table, recordId, user);
     }
-
-    std::unique_ptr<TDatabase> otherConnection;
 
     CultivarDbEnv env;
     TDMod dmod;
@@ -177,7 +157,7 @@ protected:
     bool nameEditable = true;
     QString chosenSize;
     bool flagsDuringDialog = false;
-    QProcess other;
+    std::unique_ptr<OtherProgram> other;
 };
 
 TEST_F(CopyOperations, CopiedOriginsCountOn)

@@ -198,8 +198,7 @@ TEST_F(EngineErrorsTest, LockLeftByAProgramThatEndedDoesNotBlock)
     addCultivar(QStringLiteral("Apeldoorn"), QString());
     lockByOtherProgram(QStringLiteral("Cdata.DB"), rowid("Cdata.DB", QStringLiteral("TRUE"), {}),
                        QStringLiteral("Jansen"));
-    other.kill();
-    other.waitForFinished();
+    other->end();
     openAll();
     EXPECT_NO_THROW(tbCdata.Edit());
     EXPECT_TRUE(ui.messages.isEmpty());

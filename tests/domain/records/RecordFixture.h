@@ -6,6 +6,7 @@
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
 #include "support/Errors.h"
+#include "support/OtherProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -67,10 +68,7 @@ protected:
     {
         for (TTable *t : {&tbCstdOogstAll, &tbAllCsizes, &tbSizes, &tbCstdOogst, &tbCsizes, &tbCdata})
             t->Close();
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished();
-        }
+        other.reset();
     }
     void setUpTable(TTable &table, const char *name, const char *index)
     {
@@ -136,16 +134,12 @@ protected:
                                     params)
             .toInt();
     }
-    // A record lock held by another running program (a child process) under a user name.
+    // A record lock held by another running program under a user name.
     void lockByOtherProgram(const QString &table, qint64 recordId, const QString &user)
     {
-        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(other.waitForStarted());
-        SqlStatement::execute(
-            db,
-            QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
-                           "started) VALUES (?, ?, ?, ?, ?, NULL)"),
-            {table, recordId, user, QSysInfo::machineHostName(), other.processId()});
+        other = std::make_unique<OtherProgram>(db);
+        other->start();
+        other->lock(table, recordId, user);
     }
     qint64 rowid(const char *table, const QString &where, const QVariantList &params)
     {
@@ -166,7 +160,7 @@ protected:
     bool windowVisible = true;
     std::optional<int> defaultBasis = 0;
     int countRefreshes = 0;
-    QProcess other;
+    std::unique_ptr<OtherProgram> other;
 };
 
 } // namespace kv::test

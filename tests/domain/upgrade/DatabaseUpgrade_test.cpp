@@ -3,6 +3,7 @@
 
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/dataset/TTable.h"
+#include "support/OtherProgram.h"
 
 #include <QProcess>
 
@@ -18,14 +19,17 @@ const QString Kbroei = QStringLiteral("Kbroei14.DB");
 
 class DatabaseUpgradeTest : public StartupFixture {
 protected:
+    bool onServerToo() const override { return true; }
     void SetUp() override
     {
         StartupFixture::SetUp();
-        db.setDatabaseName(dbDir());
+        db.setDatabaseName(databaseName());
         db.open();
+        other = std::make_unique<OtherProgram>(db);
     }
     void TearDown() override
     {
+        other.reset();
         db.close();
         StartupFixture::TearDown();
     }
@@ -35,28 +39,19 @@ protected:
     // as another workstation editing a record leaves it.
     void lockByOtherProgram(const QString &table, const QString &user)
     {
-        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(other.waitForStarted());
-        SqlStatement::execute(
-            db.handle(),
-            QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
-                           "started) VALUES (?, 1, ?, ?, ?, NULL)"),
-            {table, user, QSysInfo::machineHostName(), other.processId()});
+        other->start();
+        other->lock(table, 1, user);
     }
 
-    // A program that runs (a child process) and merely has the database open.
+    // A program that runs and merely has the database open.
     void openedByOtherProgram(const QString &user)
     {
-        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(other.waitForStarted());
-        SqlStatement::execute(db.handle(),
-                              QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name) "
-                                             "VALUES (?, ?, NULL, ?)"),
-                              {QSysInfo::machineHostName(), other.processId(), user});
+        other->start();
+        other->enter(user);
     }
 
     TDatabase db;
-    QProcess other;
+    std::unique_ptr<OtherProgram> other;
 };
 
 TEST_F(DatabaseUpgradeTest, OldDatabaseComesOutWithEveryFieldAndItsDataIntact)
@@ -129,13 +124,13 @@ TEST_F(DatabaseUpgradeTest, OldDatabaseComesOutWithEveryFieldAndItsDataIntact)
 TEST_F(DatabaseUpgradeTest, SecondRunChangesNothing)
 {
     buildOldDatabase(db, 5, 2, QtyPerMeter::OldOnly, true);
-    dbmaint::TDBaseTableUpgrade first(dbDir());
+    dbmaint::TDBaseTableUpgrade first(databaseName());
     first.Run();
     EXPECT_FALSE(first.Changes().isEmpty());
     const TTableDef cdata = def(Cdata), csizes = def(Csizes), sizes = def(Sizes), kbroei = def(Kbroei);
     const QList<QVariantMap> rows = tableRows(db, Csizes);
 
-    dbmaint::TDBaseTableUpgrade second(dbDir());
+    dbmaint::TDBaseTableUpgrade second(databaseName());
     second.Run();
     EXPECT_EQ(second.Changes(), QStringList());
     EXPECT_EQ(def(Cdata), cdata);
@@ -157,7 +152,7 @@ TEST_P(QtyPerMeterTest, MinimumPerMeterEndsUpAloneAndKeepsWhatItHad)
 {
     buildOldDatabase(db, 4, 2, GetParam().shape, false);
     const QList<QVariantMap> before = tableRows(db, Csizes);
-    dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+    dbmaint::TDBaseTableUpgrade(databaseName()).Run();
 
     const TTableDef now = def(Csizes);
     EXPECT_LT(now.fieldPosition(QStringLiteral("Qtypermeter")), 0);
@@ -188,8 +183,8 @@ TEST_F(DatabaseUpgradeTest, ExistingStdOogstTypeValuesStay)
     TTableCatalog catalog(db);
     catalog.createTable(currentCdata());
     fillTable(db, currentCdata(), 3, [](int n) { return QVariantList{cultivarName(n), QString()}; });
-    SqlStatement::execute(db.handle(), QStringLiteral("UPDATE \"Cdata.DB\" SET StdOogstType = 1"));
-    dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+    SqlStatement::execute(db, QStringLiteral("UPDATE \"Cdata.DB\" SET \"StdOogstType\" = 1"));
+    dbmaint::TDBaseTableUpgrade(databaseName()).Run();
     for (const QVariantMap &row : tableRows(db, Cdata))
         EXPECT_EQ(row.value(QStringLiteral("StdOogstType")), QVariant(1));
 }
@@ -208,14 +203,14 @@ TEST_F(DatabaseUpgradeTest, WithoutThePreviousVersionsTableTheOtherTablesAreUpgr
 TEST_F(DatabaseUpgradeTest, SizesWithoutKeyGetsItsSizeAsKeyOnce)
 {
     buildOldDatabase(db, 1, 1, QtyPerMeter::OldOnly, false);
-    dbmaint::TDBaseTableUpgrade first(dbDir());
+    dbmaint::TDBaseTableUpgrade first(databaseName());
     first.Run();
     EXPECT_EQ(def(Sizes).keyFieldNames(), QStringList{QStringLiteral("Size")});
     EXPECT_TRUE(first.Changes().contains(QStringLiteral("Sizes.DB: primary index on Size")));
-    EXPECT_THROW(SqlStatement::execute(db.handle(),
-                                       QStringLiteral("INSERT INTO \"Sizes.DB\" (Size) VALUES ('10/11')")),
-                 EDatabaseError);
-    dbmaint::TDBaseTableUpgrade second(dbDir());
+    EXPECT_THROW(
+        SqlStatement::execute(db, QStringLiteral("INSERT INTO \"Sizes.DB\" (\"Size\") VALUES ('10/11')")),
+        EDatabaseError);
+    dbmaint::TDBaseTableUpgrade second(databaseName());
     second.Run();
     EXPECT_TRUE(second.Changes().isEmpty());
 }
@@ -241,8 +236,7 @@ TEST_F(DatabaseUpgradeTest, TableInUseElsewhereStopsTheUpgradeAndLeavesEveryTabl
     EXPECT_FALSE(ui.progressBoxes.first()->visible);
 
     // Once the other program is gone the next start upgrades.
-    other.kill();
-    other.waitForFinished();
+    other->end();
     module.reset();
     auto next = start();
     EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
@@ -256,7 +250,7 @@ TEST_F(DatabaseUpgradeTest, LockElsewhereStopsAnUpgradeThatOnlyAddsAField)
     buildOldDatabase(db, 6, 2, QtyPerMeter::Neither, true);
     lockByOtherProgram(Csizes, QStringLiteral("Jansen"));
     try {
-        dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+        dbmaint::TDBaseTableUpgrade(databaseName()).Run();
         FAIL() << "no error";
     } catch (const EDatabaseError &error) {
         EXPECT_TRUE(
@@ -285,16 +279,14 @@ TEST_F(DatabaseUpgradeTest, ProgramThatHasTheDatabaseOpenStopsTheUpgrade)
     EXPECT_EQ(storedVersion(), QStringLiteral("<none>"));
 
     // A program that has ended no longer counts: its record is cleared.
-    other.kill();
-    other.waitForFinished();
+    other->end();
     module.reset();
     auto next = start();
     EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
-    EXPECT_EQ(
-        SqlStatement::scalar(db.handle(), QStringLiteral("SELECT count(*) FROM kv_sessions WHERE user_name = "
-                                                         "'Pietersen'"))
-            .toInt(),
-        0);
+    EXPECT_EQ(SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM kv_sessions WHERE user_name = "
+                                                      "'Pietersen'"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(DatabaseUpgradeTest, SizesInUseElsewhereCannotGetItsKey)
@@ -302,7 +294,7 @@ TEST_F(DatabaseUpgradeTest, SizesInUseElsewhereCannotGetItsKey)
     buildOldDatabase(db, 2, 1, QtyPerMeter::OldOnly, false);
     lockByOtherProgram(Sizes, QStringLiteral("Pietersen"));
     try {
-        dbmaint::TDBaseTableUpgrade(dbDir()).Run();
+        dbmaint::TDBaseTableUpgrade(databaseName()).Run();
         FAIL() << "no error";
     } catch (const EDatabaseError &error) {
         EXPECT_TRUE(error.message().startsWith(

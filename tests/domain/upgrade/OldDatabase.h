@@ -11,8 +11,6 @@
 #include <QVariantMap>
 #include <functional>
 
-#include <sqlite3.h>
-
 namespace kv::test {
 
 // The cultivar tables as this program version keeps them (CultivarSchema), and an old database as
@@ -151,11 +149,10 @@ inline void fillTable(TDatabase &db, const TTableDef &def, int count,
         columns << SqlStatement::quoteIdentifier(f.name);
         marks << QStringLiteral("?");
     }
-    SqlTransaction transaction(db.handle());
-    SqlStatement insert(db.handle(),
-                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(SqlStatement::quoteIdentifier(def.tableName),
-                                 columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    SqlTransaction transaction(db);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(SqlStatement::quoteIdentifier(def.tableName),
+                                     columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
     for (int n = 0; n < count; ++n) {
         const QVariantList keys = keyValues(n);
         QVariantList values;
@@ -171,13 +168,12 @@ inline void fillTable(TDatabase &db, const TTableDef &def, int count,
 inline QList<QVariantMap> tableRows(TDatabase &db, const QString &table)
 {
     SqlStatement select(
-        db.handle(),
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SqlStatement::quoteIdentifier(table)));
+        db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SqlStatement::quoteIdentifier(table)));
     QList<QVariantMap> rows;
     while (select.step()) {
         QVariantMap row;
         for (int c = 0; c < select.columnCount(); ++c)
-            row.insert(QString::fromUtf8(sqlite3_column_name(select.handle(), c)), select.value(c));
+            row.insert(select.columnName(c), select.value(c));
         rows << row;
     }
     return rows;

@@ -6,6 +6,7 @@
 #include "engine/session/TSession.h"
 #include "engine/sql/SqlConnection.h"
 #include "engine/sql/SqlStatement.h"
+#include "support/OtherProgram.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -145,19 +146,10 @@ TEST_F(RecordLocksTest, PostCancelAndCloseReleaseTheLock)
 
 TEST_F(RecordLocksTest, LockOfAnotherComputerHolds)
 {
-    // On a server the other computer is a connected session.
-    TDatabase elsewhere;
-    qint64 process = 1;
-    if (storage->onServer()) {
-        elsewhere.setDatabaseName(storage->anotherName());
-        elsewhere.open();
-        process = elsewhere.connection().sessionId();
-    }
-    SqlStatement::execute(
-        *database,
-        QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started) "
-                       "VALUES ('Cdata.DB', ?, 'kas-pc', 'elders', ?, 1)"),
-        {t->GetBookmark().recordId, process});
+    OtherProgram elsewhere(*database);
+    elsewhere.start();
+    elsewhere.lock(QStringLiteral("Cdata.DB"), t->GetBookmark().recordId, QStringLiteral("kas-pc"),
+                   QStringLiteral("elders"));
     int calls = 0;
     t->OnEditError = [&](TDataSet *, EDatabaseError &e, TDataAction &action) {
         ++calls;

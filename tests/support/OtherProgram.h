@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/database/TDatabase.h"
+#include "engine/pg/PgSqlConnection.h"
+#include "engine/sql/SqlStatement.h"
+
+#include <QProcess>
+#include <QSysInfo>
+#include <memory>
+
+namespace kv::test {
+
+// Another program that works on a database: beside a folder a running process, on a
+// server a connected session. Its entries in the lock and session tables count as alive
+// until end().
+class OtherProgram {
+public:
+    explicit OtherProgram(TDatabase &database) : database_(database) {}
+    ~OtherProgram() { end(); }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    void start()
+    {
+        if (server()) {
+            session_ = std::make_unique<PgSqlConnection>(database_.directory());
+            pid_ = 4'000'000 + session_->sessionId(); // never this process
+            return;
+        }
+        process_.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        process_.waitForStarted();
+        pid_ = process_.processId();
+    }
+    void end()
+    {
+        session_.reset();
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    // Writes its lock of a record, as it does when it edits the record.
+    void lock(const QString &table, qint64 recordId, const QString &user,
+              const QString &host = QSysInfo::machineHostName())
+    {
+        SqlStatement::execute(
+            database_,
+            QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
+                           "started%1) VALUES (?, ?, ?, ?, ?, NULL%2)")
+                .arg(server() ? QStringLiteral(", session") : QString(),
+                     server() ? QStringLiteral(", ?") : QString()),
+            withSession({table, recordId, user, host, pid_}));
+    }
+    // Writes its entry among the programs that have the database open.
+    void enter(const QString &user)
+    {
+        SqlStatement::execute(database_,
+                              QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name%1) "
+                                             "VALUES (?, ?, NULL, ?%2)")
+                                  .arg(server() ? QStringLiteral(", session") : QString(),
+                                       server() ? QStringLiteral(", ?") : QString()),
+                              withSession({QSysInfo::machineHostName(), pid_, user}));
+    }
+
+private:
+    bool server() const { return database_.connection().sessionId() != 0; }
+    QVariantList withSession(QVariantList values) const
+    {
+        if (server())
+            values.append(session_ ? session_->sessionId() : 0);
+        return values;
+    }
+
+    TDatabase &database_;
+    std::unique_ptr<PgSqlConnection> session_;
+    QProcess process_;
+    qint64 pid_ = 0;
+};
+
+} // namespace kv::test
