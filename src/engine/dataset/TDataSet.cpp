@@ -1198,6 +1198,14 @@ void TDataSet::fireDataSetChange()
     notifyDataChanged(nullptr);
 }
 
+void TDataSet::deferRefill()
+{
+    if (refillPending_)
+        return; // the details were told when the view fell behind
+    refillPending_ = true;
+    notifyDataChanged(nullptr);
+}
+
 bool TDataSet::observed() const
 {
     if (BeforeScroll || AfterScroll)

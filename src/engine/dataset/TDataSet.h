@@ -241,7 +241,9 @@ protected:
     // handlers, scroll events); a dataset nobody follows may refill on its next use.
     bool observed() const;
     // The view is out of date: internalRefill runs before the dataset is used next.
-    void deferRefill() { refillPending_ = true; }
+    // Details of this view (which nobody follows either) are told at once, so that
+    // they too refill before they are used.
+    void deferRefill();
 
     // Helpers for subclasses.
     std::vector<TField *> storedFields() const; // data fields in buffer order

@@ -133,6 +133,8 @@ public:
         table_.masterChanged();
     }
     void StateChanged() override { table_.masterChanged(); }
+    // A detail nobody follows refills when it is read.
+    bool FollowsRecords() const override { return table_.observed(); }
 
 private:
     TTable &table_;
