@@ -269,7 +269,8 @@ private:
             const_cast<TDataSet *>(this)->internalRefill();
         }
     }
-    void loadCurrent();
+    // jump: the record was sought (Locate), not walked to; see rowAt.
+    void loadCurrent(bool jump = false);
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
     void calculateFields();
@@ -277,7 +278,7 @@ private:
     // they are, when one of them is read next.
     void invalidateCalculatedFields();
     void calculateIfStale() const;
-    void scrollTo(int index);
+    void scrollTo(int index, bool jump = false);
     void resync(qint64 preferredId, int fallbackIndex);
     void fireDataSetChange();
     void runWithErrorHandler(const TDataSetErrorEvent &handler, const std::function<void()> &action);
@@ -290,7 +291,7 @@ private:
     void loadFirstIds();
     void ensureAllIds();
     int indexOfId(qint64 id) const; // -1 when the record is not in the view
-    const TRecordData &rowAt(int index);
+    const TRecordData &rowAt(int index, bool jump = false);
 
     QString name_;
     TDataSetState state_ = TDataSetState::dsInactive;

@@ -118,3 +118,39 @@ TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
     EXPECT_EQ(t->FieldByName(QStringLiteral("Cultivar"))->AsString(), QStringLiteral("C551"));
     EXPECT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 551);
 }
+
+// Type-ahead lands on records anywhere, also right after the records read so far; each
+// shows its own values, and walking on from it in either direction reads the rest right.
+TEST_F(RecordReadingTest, RecordsFoundNextToThoseReadShowTheirOwnValues)
+{
+    {
+        SqlTransaction fill(database->handle());
+        for (int i = 0; i < 600; ++i)
+            SqlStatement::execute(database->handle(),
+                                  QStringLiteral("INSERT INTO \"Cdata.DB\" (Cultivar, Source, Hoofdgroep) "
+                                                 "VALUES (?, 'NL', ?)"),
+                                  {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
+        fill.commit();
+    }
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    t->Open();
+    const auto group = [&] { return t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(); };
+    for (const int target : {32, 33, 40, 39, 48, 7, 599, 598, 300}) {
+        ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"),
+                              QStringLiteral("c%1").arg(target, 3, 10, QLatin1Char('0')),
+                              loCaseInsensitive | loPartialKey));
+        EXPECT_EQ(group(), target);
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Cultivar"))->AsString(),
+                  QStringLiteral("C%1").arg(target, 3, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C100")));
+    for (int expected = 101; expected < 600; ++expected) {
+        t->Next();
+        ASSERT_EQ(group(), expected);
+    }
+    ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C257")));
+    for (int expected = 256; expected >= 0; --expected) {
+        t->Prior();
+        ASSERT_EQ(group(), expected);
+    }
+}
