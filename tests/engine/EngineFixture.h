@@ -5,6 +5,7 @@
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
 #include "support/TestEnvironment.h"
+#include "support/TestStorage.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -60,14 +61,16 @@ inline TTableDef harvestTable()
     return def;
 }
 
-// A database folder in a temporary directory with the three tables created.
+// A database folder in a temporary directory (or a schema on the test server) with the
+// three tables created.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.isValid());
-        folder = env.path(QStringLiteral("db"));
-        QDir().mkpath(folder);
+        QDir().mkpath(env.path(QStringLiteral("db")));
+        storage = std::make_unique<TestStorage>(env.path(QStringLiteral("db")));
+        folder = storage->name();
         database = std::make_unique<TDatabase>();
         database->setDatabaseName(folder);
         database->open();
@@ -81,6 +84,7 @@ protected:
     {
         tables.clear();
         database.reset();
+        storage.reset();
     }
 
     TTable *table(const QString &tableName, const QString &index = QString())
@@ -113,6 +117,7 @@ protected:
 
     TestEnvironment env;
     QTemporaryDir &dir = env.root;
+    std::unique_ptr<TestStorage> storage;
     QString folder;
     std::unique_ptr<TDatabase> database;
     std::vector<std::unique_ptr<TTable>> tables;

@@ -2,9 +2,12 @@
 
 #include "engine/dataset/TLiveSessions.h"
 #include "engine/dataset/TRecordLocks.h"
+#include "engine/pg/PgConnection.h"
+#include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "engine/sql/SqlFunctions.h"
+#include "engine/sql/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -143,6 +146,10 @@ void TDatabase::open()
     if (!aliasName_.isEmpty() && !TSession::Session().isAlias(aliasName_))
         throw EDatabaseError(QStringLiteral("Unknown database: %1").arg(aliasName_));
     const QString folder = resolveFolder(source);
+    if (PgConnection::isServerUri(folder)) {
+        openServer(folder);
+        return;
+    }
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw EDatabaseError(QStringLiteral("Directory is busy or does not exist: %1").arg(folder));
 
@@ -159,8 +166,22 @@ void TDatabase::open()
         throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, reason));
     }
     db_ = db;
+    connection_ = std::make_unique<SqliteConnection>(db);
+    prepareStorage();
+}
+
+void TDatabase::openServer(const QString &uri)
+{
+    readOnly_ = false;
+    connection_ = std::make_unique<PgSqlConnection>(uri);
+    prepareStorage();
+}
+
+void TDatabase::prepareStorage()
+{
     try {
-        SqlFunctions::registerAll(db_);
+        if (db_)
+            SqlFunctions::registerAll(db_);
         if (!readOnly_) {
             TTableCatalog::ensureCatalog(*this);
             TRecordLocks::ensureLockTable(*this);
@@ -171,16 +192,23 @@ void TDatabase::open()
             TLiveSessions(*this).enter();
         }
     } catch (const EDatabaseError &) {
-        sqlite3_close_v2(db_);
+        connection_.reset();
         db_ = nullptr;
         throw;
     }
     openDatabases().append(this);
 }
 
+SqlConnection &TDatabase::connection() const
+{
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("Database not open: %1").arg(databaseName_));
+    return *connection_;
+}
+
 void TDatabase::close()
 {
-    if (!db_)
+    if (!connection_)
         return;
     openDatabases().removeAll(this);
     if (!readOnly_) {
@@ -191,7 +219,7 @@ void TDatabase::close()
             // A lock or session that cannot be removed now is cleared at the next start.
         }
     }
-    sqlite3_close_v2(db_);
+    connection_.reset();
     db_ = nullptr;
 }
 

@@ -7,6 +7,8 @@ struct sqlite3;
 
 namespace kv {
 
+class SqlConnection;
+
 // A connection to one database folder: the SQLite file kelvadorn.sqlite in it holds
 // the folder's tables under their own names ("Cdata.DB", ...). A database is known by
 // its DatabaseName; datasets with that name share the open connection.
@@ -31,7 +33,7 @@ public:
     // holds no database to open, or the file is not a readable database.
     void open();
     void close();
-    bool connected() const { return db_ != nullptr; }
+    bool connected() const { return connection_ != nullptr; }
     // Open for reading only: the file or its folder cannot be written.
     bool readOnly() const { return readOnly_; }
     // Lets open() create the database also when it is reached through its alias (the
@@ -39,8 +41,11 @@ public:
     void setCreateIfMissing(bool create) { createIfMissing_ = create; }
 
     // The folder the database name resolves to: the alias' path, or the name itself
-    // when it is not an alias.
+    // when it is not an alias. For a database on a server: its postgresql:// address.
     QString directory() const;
+    // The storage of the open database. Throws EDatabaseError when it is not open.
+    SqlConnection &connection() const;
+    // The SQLite handle for the engine's own fast paths; nullptr on a server database.
     sqlite3 *handle() const { return db_; }
 
     // The open database with this name, or nullptr (names ignore case).
@@ -55,8 +60,13 @@ public:
     static QString resolveFolder(const QString &name);
 
 private:
+    void openServer(const QString &uri);
+    // The engine's own tables, and this program's entry among the live sessions.
+    void prepareStorage();
+
     QString databaseName_;
     QString aliasName_;
+    std::unique_ptr<SqlConnection> connection_;
     sqlite3 *db_ = nullptr;
     bool readOnly_ = false;
     bool createIfMissing_ = false;

@@ -325,7 +325,7 @@ private:
         if (isTextType(left.field->type) && value.toString().isEmpty() && equality)
             return nullTest(*left.field, sqlOp == QLatin1String("<>"));
         out_.params.append(value);
-        return QStringLiteral("ifnull(%1 %2 ?, 0)").arg(column, sqlOp);
+        return QStringLiteral("(%1 %2 ?) IS TRUE").arg(column, sqlOp);
     }
 
     QString nullTest(const TFieldDef &field, bool negated)

@@ -8,8 +8,6 @@
 #include <QList>
 #include <map>
 
-#include <sqlite3.h>
-
 namespace kv {
 
 namespace {
@@ -22,13 +20,13 @@ std::map<QString, int> &openCounts()
 
 QString fileOf(TDatabase &database)
 {
-    return QString::fromUtf8(sqlite3_db_filename(database.handle(), "main"));
+    return database.connection().storageKey();
 }
 } // namespace
 
 void TLiveSessions::ensureTable(TDatabase &database)
 {
-    SqlStatement::execute(database.handle(),
+    SqlStatement::execute(database,
                           QStringLiteral("CREATE TABLE IF NOT EXISTS kv_sessions (host TEXT, pid INTEGER, "
                                          "started INTEGER, user_name TEXT, PRIMARY KEY (host, pid))"));
 }
@@ -37,12 +35,15 @@ void TLiveSessions::enter()
 {
     if (openCounts()[fileOf(database_)]++ > 0)
         return;
+    const qint64 pid = TRecordLocks::processIdIn(database_);
+    SqlTransaction transaction(database_);
+    SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
+                          {TRecordLocks::ownHost(), pid});
     SqlStatement::execute(
-        database_.handle(),
-        QStringLiteral(
-            "INSERT OR REPLACE INTO kv_sessions (host, pid, started, user_name) VALUES (?, ?, ?, ?)"),
-        {TRecordLocks::ownHost(), TRecordLocks::ownProcessId(), TRecordLocks::ownProcessStartTime(),
-         TSession::Session().userName()});
+        database_,
+        QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name) VALUES (?, ?, ?, ?)"),
+        {TRecordLocks::ownHost(), pid, TRecordLocks::ownProcessStartTime(), TSession::Session().userName()});
+    transaction.commit();
 }
 
 void TLiveSessions::leave()
@@ -53,41 +54,41 @@ void TLiveSessions::leave()
     if (--it->second > 0)
         return;
     openCounts().erase(it);
-    SqlStatement::execute(database_.handle(),
-                          QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
-                          {TRecordLocks::ownHost(), TRecordLocks::ownProcessId()});
+    SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
+                          {TRecordLocks::ownHost(), TRecordLocks::processIdIn(database_)});
 }
 
 void TLiveSessions::clearStale()
 {
-    sqlite3 *db = database_.handle();
-    SqlStatement list(db, QStringLiteral("SELECT pid, started FROM kv_sessions WHERE host = ?"));
-    list.bind(1, TRecordLocks::ownHost());
-    QList<qint64> stale;
-    while (list.step()) {
-        const qint64 pid = list.int64(0);
-        const qint64 started = list.isNull(1) ? -1 : list.int64(1);
-        if (pid != TRecordLocks::ownProcessId() &&
-            !TRecordLocks::ownerAlive(TRecordLocks::ownHost(), pid, started))
-            stale.append(pid);
-    }
-    list.reset();
-    for (const qint64 pid : std::as_const(stale))
-        SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
-                              {TRecordLocks::ownHost(), pid});
-}
-
-QString TLiveSessions::otherLiveUser()
-{
-    SqlStatement list(database_.handle(),
-                      QStringLiteral("SELECT host, pid, started, user_name FROM kv_sessions"));
+    SqlStatement list(database_, QStringLiteral("SELECT host, pid, started FROM kv_sessions"));
+    const qint64 ownPid = TRecordLocks::processIdIn(database_);
+    QList<QPair<QString, qint64>> stale;
     while (list.step()) {
         const QString host = list.text(0);
         const qint64 pid = list.int64(1);
         const qint64 started = list.isNull(2) ? -1 : list.int64(2);
-        if (host == TRecordLocks::ownHost() && pid == TRecordLocks::ownProcessId())
+        const bool own = host == TRecordLocks::ownHost() && pid == ownPid;
+        // A folder's entries of other hosts count as alive (holderAlive says so).
+        if (!own && !TRecordLocks::holderAlive(database_, host, pid, started))
+            stale.append({host, pid});
+    }
+    list.reset();
+    for (const auto &[host, pid] : std::as_const(stale))
+        SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_sessions WHERE host = ? AND pid = ?"),
+                              {host, pid});
+}
+
+QString TLiveSessions::otherLiveUser()
+{
+    SqlStatement list(database_, QStringLiteral("SELECT host, pid, started, user_name FROM kv_sessions"));
+    const qint64 ownPid = TRecordLocks::processIdIn(database_);
+    while (list.step()) {
+        const QString host = list.text(0);
+        const qint64 pid = list.int64(1);
+        const qint64 started = list.isNull(2) ? -1 : list.int64(2);
+        if (host == TRecordLocks::ownHost() && pid == ownPid)
             continue;
-        if (TRecordLocks::ownerAlive(host, pid, started)) {
+        if (TRecordLocks::holderAlive(database_, host, pid, started)) {
             const QString user = list.text(3);
             return user.isEmpty() ? QStringLiteral("?") : user;
         }

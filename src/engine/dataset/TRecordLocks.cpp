@@ -13,8 +13,6 @@
 #include <map>
 #include <tuple>
 
-#include <sqlite3.h>
-
 namespace kv {
 
 namespace {
@@ -62,7 +60,12 @@ std::map<HeldKey, int> &heldLocks()
 
 QString databaseFile(TDatabase &database)
 {
-    return QString::fromUtf8(sqlite3_db_filename(database.handle(), "main"));
+    return database.connection().storageKey();
+}
+
+bool onServer(TDatabase &database)
+{
+    return database.connection().sessionId() != 0;
 }
 
 HeldKey heldKey(TDatabase &database, const QString &tableName, qint64 recordId)
@@ -77,10 +80,11 @@ TRecordLocks::TRecordLocks(TDatabase &database) : database_(database) {}
 void TRecordLocks::ensureLockTable(TDatabase &database)
 {
     SqlStatement::execute(
-        database.handle(),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_locks (table_name TEXT COLLATE NOCASE, "
+        database,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_locks (table_name TEXT %1, "
                        "record_id INTEGER, user_name TEXT, host TEXT, pid INTEGER, started INTEGER, "
-                       "PRIMARY KEY (table_name, record_id))"));
+                       "PRIMARY KEY (table_name, record_id))")
+            .arg(database.connection().caseInsensitive()));
 }
 
 QString TRecordLocks::ownHost()
@@ -98,6 +102,18 @@ qint64 TRecordLocks::ownProcessStartTime()
     return ownStartTime();
 }
 
+qint64 TRecordLocks::processIdIn(TDatabase &database)
+{
+    return onServer(database) ? database.connection().sessionId() : ownPid();
+}
+
+bool TRecordLocks::holderAlive(TDatabase &database, const QString &host, qint64 pid, qint64 started)
+{
+    if (onServer(database))
+        return database.connection().sessionAlive(pid);
+    return ownerAlive(host, pid, started);
+}
+
 bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
 {
     if (host != hostName())
@@ -108,7 +124,7 @@ bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
 
 void TRecordLocks::lock(const QString &tableName, qint64 recordId)
 {
-    sqlite3 *db = database_.handle();
+    SqlConnection &db = database_.connection();
     const HeldKey key = heldKey(database_, tableName, recordId);
     if (const auto held = heldLocks().find(key); held != heldLocks().end() && held->second > 0) {
         ++held->second;
@@ -124,17 +140,19 @@ void TRecordLocks::lock(const QString &tableName, qint64 recordId)
         const QString host = holder.text(1);
         const qint64 pid = holder.int64(2);
         const qint64 started = holder.isNull(3) ? -1 : holder.int64(3);
-        const bool own = host == hostName() && pid == ownPid();
-        if (!own && ownerAlive(host, pid, started))
+        const bool own = host == hostName() && pid == processIdIn(database_);
+        if (!own && holderAlive(database_, host, pid, started))
             throw EDatabaseError(QStringLiteral("Record locked by another user.\r\nTable: %1\r\nUser: %2")
                                      .arg(tableName, user));
     }
     holder.reset();
-    SqlStatement::execute(
-        db,
-        QStringLiteral("INSERT OR REPLACE INTO kv_locks (table_name, record_id, user_name, host, pid, "
-                       "started) VALUES (?, ?, ?, ?, ?, ?)"),
-        {tableName, recordId, TSession::Session().userName(), hostName(), ownPid(), ownStartTime()});
+    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ? AND record_id = ?"),
+                          {tableName, recordId});
+    SqlStatement::execute(db,
+                          QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
+                                         "started) VALUES (?, ?, ?, ?, ?, ?)"),
+                          {tableName, recordId, TSession::Session().userName(), hostName(),
+                           processIdIn(database_), ownStartTime()});
     transaction.commit();
     heldLocks()[key] = 1;
 }
@@ -149,10 +167,10 @@ void TRecordLocks::unlock(const QString &tableName, qint64 recordId)
         return;
     heldLocks().erase(it);
     SqlStatement::execute(
-        database_.handle(),
+        database_,
         QStringLiteral(
             "DELETE FROM kv_locks WHERE table_name = ? AND record_id = ? AND host = ? AND pid = ?"),
-        {tableName, recordId, hostName(), ownPid()});
+        {tableName, recordId, hostName(), processIdIn(database_)});
 }
 
 void TRecordLocks::unlockAll()
@@ -164,33 +182,39 @@ void TRecordLocks::unlockAll()
         else
             ++it;
     }
-    SqlStatement::execute(database_.handle(),
-                          QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
-                          {hostName(), ownPid()});
+    SqlStatement::execute(database_, QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
+                          {hostName(), processIdIn(database_)});
 }
 
 void TRecordLocks::clearStaleLocks()
 {
-    sqlite3 *db = database_.handle();
-    SqlStatement list(db, QStringLiteral("SELECT DISTINCT pid, started FROM kv_locks WHERE host = ?"));
-    list.bind(1, hostName());
-    QList<QPair<qint64, qint64>> stale;
+    // On a server every host's entries can be judged; in a folder only this host's.
+    SqlConnection &db = database_.connection();
+    const bool server = onServer(database_);
+    SqlStatement list(
+        db, server ? QStringLiteral("SELECT DISTINCT host, pid, started FROM kv_locks")
+                   : QStringLiteral("SELECT DISTINCT host, pid, started FROM kv_locks WHERE host = ?"));
+    if (!server)
+        list.bind(1, hostName());
+    QList<QPair<QString, qint64>> stale;
     while (list.step()) {
-        const qint64 pid = list.int64(0);
-        const qint64 started = list.isNull(1) ? -1 : list.int64(1);
-        if (pid != ownPid() && !ownerAlive(hostName(), pid, started))
-            stale.append({pid, started});
+        const QString host = list.text(0);
+        const qint64 pid = list.int64(1);
+        const qint64 started = list.isNull(2) ? -1 : list.int64(2);
+        const bool own = host == hostName() && pid == processIdIn(database_);
+        if (!own && !holderAlive(database_, host, pid, started))
+            stale.append({host, pid});
     }
     list.reset();
-    for (const auto &[pid, started] : stale)
+    for (const auto &[host, pid] : stale)
         SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
-                              {hostName(), pid});
+                              {host, pid});
 }
 
 QString TRecordLocks::lockedBy(const QString &tableName, qint64 recordId)
 {
     return SqlStatement::scalar(
-               database_.handle(),
+               database_,
                QStringLiteral("SELECT user_name FROM kv_locks WHERE table_name = ? AND record_id = ?"),
                {tableName, recordId})
         .toString();

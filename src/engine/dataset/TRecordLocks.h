@@ -34,6 +34,13 @@ public:
     static qint64 ownProcessId();
     static qint64 ownProcessStartTime();
 
+    // The same for the entries of one database: on a database server the process is the
+    // server session of this program's connection, and an entry is alive while its
+    // session is connected (on any host), so a crashed workstation's entries are void at
+    // once.
+    static qint64 processIdIn(TDatabase &database);
+    static bool holderAlive(TDatabase &database, const QString &host, qint64 pid, qint64 started);
+
 private:
     TDatabase &database_;
 };

@@ -31,6 +31,10 @@ QString q(const QString &name)
 
 constexpr int ReadBatch = 64;
 
+// Conditions that hold for every record or for none, in SQL both storages read.
+const QString EveryRecord = QStringLiteral("TRUE");
+const QString NoRecord = QStringLiteral("FALSE");
+
 QStringList splitNames(const QString &names)
 {
     QStringList result;
@@ -88,6 +92,46 @@ public:
                 default:
                     row_->setText(firstColumn + i, reinterpret_cast<const char *>(sqlite3_value_text(value)),
                                   sqlite3_value_bytes(value));
+                }
+            }
+        } catch (...) {
+            failed_ = true;
+        }
+    }
+
+    // The storages without kv_row: the record of the statement's current row, its id in
+    // column 0 and the fields from column 1 on (columns: their field positions, empty
+    // for all fields in order).
+    void take(const SqlStatement &select, const std::vector<int> &columns = {})
+    {
+        row_ = rowOf(select.int64(0));
+        if (!row_)
+            return;
+        row_->setFound();
+        try {
+            const int count = select.columnCount();
+            for (int c = 1; c < count; ++c) {
+                const int at = columns.empty() ? c - 1 : columns[std::size_t(c - 1)];
+                if (at < 0 || at >= row_->size())
+                    continue;
+                const QVariant value = select.value(c);
+                switch (value.typeId()) {
+                case QMetaType::UnknownType:
+                    break; // a reset row is all null
+                case QMetaType::LongLong:
+                case QMetaType::Int:
+                case QMetaType::Bool:
+                    row_->setInteger(at, value.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    row_->setReal(at, value.toDouble());
+                    break;
+                default: {
+                    if (value.isNull())
+                        break;
+                    const QByteArray utf8 = value.toString().toUtf8();
+                    row_->setText(at, utf8.constData(), int(utf8.size()));
+                }
                 }
             }
         } catch (...) {
@@ -258,7 +302,7 @@ SqlStatement &TTable::statement(const QString &sql, const QVariantList &params, 
 {
     std::shared_ptr<SqlStatement> &slot = shared_->statements[sql];
     if (!slot)
-        slot = std::make_shared<SqlStatement>(Database().handle(), sql);
+        slot = std::make_shared<SqlStatement>(Database().connection(), sql);
     slot->reset();
     slot->bindAll(params, firstParam);
     return *slot;
@@ -277,26 +321,19 @@ void TTable::ensureOrderIndex()
         if (!field)
             return;
         text = text || isTextType(field->type);
-        columns.append(isTextType(field->type) ? q(field->name) + QStringLiteral(" COLLATE KV_WE")
-                                               : q(field->name));
+        columns.append(Database().connection().orderTerm(q(field->name), isTextType(field->type)));
     }
     if (!text)
         return;
     // The name carries the order's edition: the indexes built while numbers at the start
     // of a text still sorted as text ("kv_order:") lie in another order and go.
     const QString name = QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, order.join(u';'));
-    sqlite3 *db = Database().handle();
+    SqlConnection &db = Database().connection();
     try {
-        if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
-                                 {name})
-                .toInt() > 0)
+        if (db.hasIndex(name))
             return;
-        QStringList outdated;
-        SqlStatement earlier(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                                "tbl_name = ? AND substr(name, 1, 9) = 'kv_order:'"));
-        earlier.bind(1, TTableCatalog::storageName(definition_.tableName));
-        while (earlier.step())
-            outdated.append(earlier.text(0));
+        const QStringList outdated =
+            db.indexNames(TTableCatalog::storageName(definition_.tableName), QStringLiteral("kv_order:"));
         for (const QString &index : outdated)
             SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(index)));
         SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
@@ -488,15 +525,13 @@ const QString &TTable::conditionText(int position, MatchKind kind) const
     if (!text.isEmpty())
         return text;
     const QString column = q(definition_.fields.at(position).name);
-    const QString range = QStringLiteral("(%1 COLLATE KV_WE >= kv_prefix_low(?) AND %1 COLLATE KV_WE < "
-                                         "kv_prefix_high(?))")
-                              .arg(column);
+    const QString range = Database().connection().prefixRange(column);
     switch (kind) {
     case MatchKind::EmptyText:
         text = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
         break;
     case MatchKind::AnyText:
-        text = QStringLiteral("1");
+        text = EveryRecord;
         break;
     case MatchKind::Null:
         text = QStringLiteral("%1 IS NULL").arg(column);
@@ -533,7 +568,7 @@ const TTable::MasterLinkShape &TTable::masterLinkShape() const
         link.detailFields.append(field);
         // Equal in the tables' collation is equal as stored; compared in it, the order
         // index finds the detail records already in their order.
-        conditions.append(QStringLiteral("%1 COLLATE KV_WE = ?").arg(q(field->name)));
+        conditions.append(Database().connection().orderEquals(q(field->name)));
     }
     link.textCondition = conditions.join(QLatin1String(" AND "));
     link.known = true;
@@ -546,7 +581,7 @@ QString TTable::viewWhere(QVariantList &params) const
     if (masterSource_ && !masterFields_.isEmpty()) {
         TDataSet *master = masterSource_->DataSet();
         if (!master || !master->Active() || (master->IsEmpty() && master->State() != TDataSetState::dsInsert))
-            return QStringLiteral("0");
+            return NoRecord;
         const MasterLinkShape &link = masterLinkShape();
         QVariantList values;
         bool allText = true;
@@ -570,7 +605,7 @@ QString TTable::viewWhere(QVariantList &params) const
         where = where.isEmpty() ? shared_->filter.sql : where + QLatin1String(" AND ") + shared_->filter.sql;
         params.append(shared_->filter.params);
     }
-    return where.isEmpty() ? QStringLiteral("1") : where;
+    return where.isEmpty() ? EveryRecord : where;
 }
 
 QString TTable::orderBy() const
@@ -578,10 +613,8 @@ QString TTable::orderBy() const
     QStringList columns;
     for (const QString &name : orderFields()) {
         const TFieldDef *field = definition_.findField(name);
-        if (field && isTextType(field->type))
-            columns.append(q(field->name) + QStringLiteral(" COLLATE KV_WE"));
-        else
-            columns.append(q(field ? field->name : name));
+        columns.append(Database().connection().orderTerm(q(field ? field->name : name),
+                                                         field && isTextType(field->type)));
     }
     columns.append(QStringLiteral("rowid"));
     return columns.join(QLatin1String(", "));
@@ -591,22 +624,30 @@ void TTable::prepareReads()
 {
     if (!selectRecord_.isEmpty())
         return;
-    // The record goes to the sink in chunks of columns (SQLite limits the arguments
-    // of a function); a table without stored fields still reports its records.
+    SqlConnection &db = Database().connection();
+    rowSink_ = db.backend() == SqlConnection::Backend::Sqlite;
     const std::vector<TField *> fields = storedFields();
-    QStringList chunks;
-    for (std::size_t first = 0; first == 0 || first < fields.size(); first += SqlRowSink::MaxColumns) {
-        QString chunk = QStringLiteral("kv_row(?1, rowid, %1").arg(first);
-        const std::size_t end = std::min(fields.size(), first + SqlRowSink::MaxColumns);
-        for (std::size_t i = first; i < end; ++i)
-            chunk += QStringLiteral(", ") + q(fields[i]->FieldName());
-        chunks.append(chunk + QLatin1Char(')'));
+    if (rowSink_) {
+        // The record goes to the sink in chunks of columns (SQLite limits the arguments
+        // of a function); a table without stored fields still reports its records.
+        QStringList chunks;
+        for (std::size_t first = 0; first == 0 || first < fields.size(); first += SqlRowSink::MaxColumns) {
+            QString chunk = QStringLiteral("kv_row(?1, rowid, %1").arg(first);
+            const std::size_t end = std::min(fields.size(), first + SqlRowSink::MaxColumns);
+            for (std::size_t i = first; i < end; ++i)
+                chunk += QStringLiteral(", ") + q(fields[i]->FieldName());
+            chunks.append(chunk + QLatin1Char(')'));
+        }
+        selectRecord_ = QStringLiteral("rowid, ") + chunks.join(QLatin1String(", "));
+    } else {
+        QStringList columns{QStringLiteral("rowid")};
+        for (const TField *field : fields)
+            columns.append(q(field->FieldName()));
+        selectRecord_ = columns.join(QLatin1String(", "));
     }
-    selectRecord_ = QStringLiteral("rowid, ") + chunks.join(QLatin1String(", "));
     QStringList marks;
     for (int i = 0; i < ReadBatch; ++i)
         marks.append(QStringLiteral("?"));
-    sqlite3 *db = Database().handle();
     const QString select = QStringLiteral("SELECT %1 FROM %2 ")
                                .arg(selectRecord_, q(TTableCatalog::storageName(definition_.tableName)));
     readStatement_ = std::make_unique<SqlStatement>(
@@ -622,42 +663,52 @@ std::vector<qint64> TTable::internalRecordIds()
     QVariantList params;
     const QString where = viewWhere(params);
     std::vector<qint64> ids;
-    if (where == QLatin1String("0"))
+    if (where == NoRecord)
         return ids;
     const QString table = storageTable();
-    sqlite3 *db = Database().handle();
+    SqlConnection &db = Database().connection();
     if (filterCallbackActive()) {
         // The callback sees whole records, or the fields it says it reads.
         QString read = selectRecord_;
+        std::vector<int> readColumns;
         const QStringList wanted = splitNames(FilterRecordFields());
         if (!wanted.isEmpty()) {
             const std::vector<TField *> fields = storedFields();
             QStringList reads;
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                if (wanted.contains(fields[i]->FieldName(), Qt::CaseInsensitive))
-                    reads.append(
-                        QStringLiteral("kv_row(?1, rowid, %1, %2)").arg(i).arg(q(fields[i]->FieldName())));
-            if (reads.isEmpty())
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (!wanted.contains(fields[i]->FieldName(), Qt::CaseInsensitive))
+                    continue;
+                reads.append(
+                    rowSink_
+                        ? QStringLiteral("kv_row(?1, rowid, %1, %2)").arg(i).arg(q(fields[i]->FieldName()))
+                        : q(fields[i]->FieldName()));
+                readColumns.push_back(int(i));
+            }
+            if (reads.isEmpty() && rowSink_)
                 reads.append(QStringLiteral("kv_row(?1, rowid, 0)"));
-            read = QStringLiteral("rowid, ") + reads.join(QLatin1String(", "));
+            reads.prepend(QStringLiteral("rowid"));
+            read = reads.join(QLatin1String(", "));
         }
         // A sorted read would hand over every record before its first row: without an
         // index in the view's order the records are judged unsorted and put in order after.
         const QString ordered =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(read, table, where, orderClause());
-        const bool sorted = SqlStatement::sorts(db, ordered);
+        const bool sorted = db.sorts(ordered);
         SqlStatement select(db, sorted ? QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(read, table, where)
                                        : ordered);
         TRecordData row;
         RecordFiller filler({&row, 1});
-        filler.bind(select.handle());
-        select.bindAll(params, 2);
+        if (rowSink_)
+            filler.bind(select.handle());
+        select.bindAll(params, firstParam());
         const int columns = int(storedFields().size());
         for (;;) {
             row.reset(columns);
             filler.nextRecord();
             if (!select.step())
                 break;
+            if (!rowSink_)
+                filler.take(select, readColumns);
             filler.checkFailure();
             if (acceptRow(row))
                 ids.push_back(select.int64(0));
@@ -694,7 +745,7 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
     const QString where = viewWhere(params);
     std::vector<qint64> ids;
     complete = true;
-    if (where == QLatin1String("0"))
+    if (where == NoRecord)
         return ids;
     // The first records come with their ids when an index gives the order: a new master
     // record costs one read. (A sorted read would hand over every record before the first
@@ -702,10 +753,10 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
     params.append(count + 1);
     Shared::FirstRecords &first = shared_->firstRecords[where];
     if (!first.statement) {
-        sqlite3 *db = Database().handle();
+        SqlConnection &db = Database().connection();
         const QString withRecords = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
                                         .arg(selectRecord_, storageTable(), where, orderClause());
-        first.withRecords = !SqlStatement::sorts(db, withRecords);
+        first.withRecords = !db.sorts(withRecords);
         first.statement = std::make_shared<SqlStatement>(
             db, first.withRecords ? withRecords
                                   : QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
@@ -725,9 +776,10 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
         select.reset();
         return ids;
     }
-    select.bindAll(params, 2);
+    select.bindAll(params, firstParam());
     RecordFiller filler({});
-    filler.bind(select.handle());
+    if (rowSink_)
+        filler.bind(select.handle());
     const int columns = int(storedFields().size());
     rows.reserve(std::size_t(count) + 1);
     try {
@@ -736,6 +788,8 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
             filler.into(&rows.back());
             if (!select.step())
                 break;
+            if (!rowSink_)
+                filler.take(select);
             filler.checkFailure();
             if (int(ids.size()) == count) {
                 complete = false;
@@ -757,7 +811,7 @@ int TTable::internalRecordCount() const
 {
     QVariantList params;
     const QString where = viewWhere(params);
-    if (where == QLatin1String("0"))
+    if (where == NoRecord)
         return 0;
     SqlStatement &count =
         statement(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(storageTable(), where), params);
@@ -770,7 +824,7 @@ bool TTable::internalIdInView(qint64 id) const
 {
     QVariantList params;
     const QString where = viewWhere(params);
-    if (where == QLatin1String("0"))
+    if (where == NoRecord)
         return false;
     params.prepend(id);
     SqlStatement &select = statement(
@@ -791,24 +845,31 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
         return;
     RecordFiller filler(rows);
     filler.expect(ids);
-    // Runs a read and leaves its statement ready for the next time.
-    auto read = [&](SqlStatement &statement, const std::function<void(sqlite3_stmt *)> &bindIds) {
-        sqlite3_stmt *stmt = statement.handle();
-        sqlite3_reset(stmt);
-        filler.bind(stmt);
-        bindIds(stmt);
+    // Runs a read of the ids and leaves its statement ready for the next time.
+    auto read = [&](SqlStatement &statement, std::initializer_list<qint64> bound) {
+        statement.reset();
+        if (rowSink_)
+            filler.bind(statement.handle());
+        int at = firstParam();
+        for (const qint64 id : bound)
+            statement.bind(at++, id);
+        return at;
+    };
+    auto run = [&](SqlStatement &statement) {
         try {
-            while (statement.step()) {
-            }
+            while (statement.step())
+                if (!rowSink_)
+                    filler.take(statement);
         } catch (...) {
-            sqlite3_reset(stmt);
+            statement.reset();
             throw;
         }
-        sqlite3_reset(stmt);
+        statement.reset();
         filler.checkFailure();
     };
     if (ids.size() == 1) {
-        read(*singleStatement_, [&](sqlite3_stmt *stmt) { sqlite3_bind_int64(stmt, 2, ids.front()); });
+        read(*singleStatement_, {ids.front()});
+        run(*singleStatement_);
         return;
     }
     // Records that lie close together in the file (the usual case: entered in key
@@ -816,19 +877,17 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     const qint64 low = filler.lowestId();
     const qint64 high = filler.highestId();
     if (high - low < qint64(ids.size()) * 4) {
-        read(*rangeStatement_, [&](sqlite3_stmt *stmt) {
-            sqlite3_bind_int64(stmt, 2, low);
-            sqlite3_bind_int64(stmt, 3, high);
-        });
+        read(*rangeStatement_, {low, high});
+        run(*rangeStatement_);
         return;
     }
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
-        read(*readStatement_, [&](sqlite3_stmt *stmt) {
-            for (int slot = 0; slot < ReadBatch; ++slot) {
-                const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
-                sqlite3_bind_int64(stmt, slot + 2, ids[at]);
-            }
-        });
+        const int first = read(*readStatement_, {});
+        for (int slot = 0; slot < ReadBatch; ++slot) {
+            const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
+            readStatement_->bind(first + slot, ids[at]);
+        }
+        run(*readStatement_);
     }
 }
 
@@ -845,7 +904,7 @@ void TTable::internalUnlockRecord(qint64 id)
 qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &values,
                             const QVector<QVariant> &oldValues)
 {
-    sqlite3 *db = Database().handle();
+    SqlConnection &db = Database().connection();
     const QString table = storageTable();
     const std::vector<TField *> fields = storedFields();
     QStringList columns;
@@ -862,19 +921,15 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
         params.append(sqlValue(*def, values.at(int(i)), keyField));
     }
     if (inserting) {
-        if (columns.isEmpty()) {
-            SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
-        } else {
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks.append(QStringLiteral("?"));
-            SqlStatement::execute(
-                db,
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                params);
-        }
-        return sqlite3_last_insert_rowid(db);
+        if (columns.isEmpty())
+            return db.insertRow(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), {});
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        return db.insertRow(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+            params);
     }
     if (columns.isEmpty())
         return id;
@@ -886,15 +941,15 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
         db,
         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assignments.join(QLatin1String(", "))),
         params);
-    if (sqlite3_changes(db) == 0)
+    if (db.changes() == 0)
         throw EDatabaseError(QStringLiteral("Record/key deleted."));
     return id;
 }
 
 void TTable::internalDelete(qint64 id)
 {
-    sqlite3 *db = Database().handle();
-    SqlStatement::execute(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(storageTable()), {id});
+    SqlStatement::execute(Database().connection(),
+                          QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(storageTable()), {id});
 }
 
 void TTable::internalInitNewRecord()
@@ -948,7 +1003,7 @@ qint64 TTable::internalLocateId(const QStringList &keyFields, const QVariantList
     // Found by the shape of its condition: a type-ahead key builds no text.
     std::shared_ptr<SqlStatement> &slot = shared_->locates[shape];
     if (!slot)
-        slot = std::make_shared<SqlStatement>(Database().handle(),
+        slot = std::make_shared<SqlStatement>(Database().connection(),
                                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
                                                   .arg(storageTable(), matchText(shape), orderClause()));
     SqlStatement &select = *slot;

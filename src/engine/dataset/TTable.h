@@ -141,6 +141,9 @@ private:
     std::unique_ptr<Shared> shared_;
     // "rowid, kv_row(...)": every stored column of a record, handed to a row sink.
     QString selectRecord_;
+    // Whether records come through kv_row (SQLite); its sink is then parameter 1.
+    bool rowSink_ = true;
+    int firstParam() const { return rowSink_ ? 2 : 1; }
     std::unique_ptr<SqlStatement> readStatement_;
     std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;

@@ -233,6 +233,23 @@ void PgConnection::execute(const QString &sql, const QVariantList &params)
     PQclear(run(sql, params));
 }
 
+void PgConnection::executeScript(const QString &sql)
+{
+    PGresult *result = PQexec(conn_, sql.toUtf8().constData());
+    if (result && (PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK)) {
+        PQclear(result);
+        return;
+    }
+    PgErrors::Failure failure;
+    if (result) {
+        failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY), {}, {}};
+        PQclear(result);
+    }
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn_));
+    PgErrors::raise(failure, name_);
+}
+
 QVariant PgConnection::scalar(const QString &sql, const QVariantList &params)
 {
     const PgResult result = query(sql, params);

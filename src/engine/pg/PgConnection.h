@@ -55,6 +55,8 @@ public:
 
     PgResult query(const QString &sql, const QVariantList &params = {});
     void execute(const QString &sql, const QVariantList &params = {});
+    // Runs several statements without parameters (the program's own SQL only).
+    void executeScript(const QString &sql);
     // First column of the first row (null when there is no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     static QString quoteIdentifier(const QString &name);

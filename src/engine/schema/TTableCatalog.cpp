@@ -11,8 +11,6 @@
 
 #include <exception>
 
-#include <sqlite3.h>
-
 namespace kv {
 
 namespace {
@@ -36,90 +34,53 @@ QString sqlLiteral(const TFieldDef &field, const QVariant &value)
     return QLocale::c().toString(value.toDouble(), 'g', 17);
 }
 
-sqlite3 *handleOf(TDatabase &database)
+SqlConnection &connectionOf(TDatabase &database)
 {
     if (!database.connected())
         database.open();
-    return database.handle();
+    return database.connection();
 }
 
-QString ruleTriggerPrefix()
+bool storageExists(SqlConnection &db, const QString &name)
 {
-    return QStringLiteral("kv_rule:");
+    return !db.storedTableName(name).isEmpty();
 }
 
-void dropRuleTriggers(sqlite3 *db)
+// The master rules of the catalogue, made anew after a change of any table.
+void installRuleTriggers(SqlConnection &db)
 {
-    SqlStatement list(
-        db,
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'kv_rule:%'"));
-    QStringList names;
-    while (list.step())
-        names.append(list.text(0));
-    for (const QString &name : names)
-        SqlStatement::execute(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(name)));
-}
-
-bool storageExists(sqlite3 *db, const QString &name)
-{
-    return SqlStatement::scalar(
-               db,
-               QStringLiteral(
-                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-               {name})
-               .toInt() > 0;
-}
-
-// The master rules as triggers: a key change or delete of a master with details fails
-// with the engine's "Master has detail records" message.
-void installRuleTriggers(sqlite3 *db)
-{
-    dropRuleTriggers(db);
+    db.dropMasterRules();
     SqlStatement rules(
         db, QStringLiteral(
                 "SELECT master_table, detail_table, master_fields, detail_fields FROM kv_master_rules"));
+    struct Rule {
+        QString master, detail;
+        QStringList masterFields, detailFields;
+    };
+    QList<Rule> all;
+    while (rules.step())
+        all.append({rules.text(0), rules.text(1), rules.text(2).split(QLatin1Char(';')),
+                    rules.text(3).split(QLatin1Char(';'))});
+    rules.reset();
     int number = 0;
-    while (rules.step()) {
-        const QString master = rules.text(0);
-        const QString detail = rules.text(1);
-        const QStringList masterFields = rules.text(2).split(QLatin1Char(';'));
-        const QStringList detailFields = rules.text(3).split(QLatin1Char(';'));
-        if (!storageExists(db, master) || !storageExists(db, detail) ||
-            masterFields.size() != detailFields.size())
+    for (const Rule &rule : all) {
+        const QString master = db.storedTableName(rule.master);
+        const QString detail = db.storedTableName(rule.detail);
+        if (master.isEmpty() || detail.isEmpty() || rule.masterFields.size() != rule.detailFields.size())
             continue;
-        QStringList match;
-        QStringList changed;
-        QStringList columns;
-        for (int i = 0; i < masterFields.size(); ++i) {
-            match.append(QStringLiteral("d.%1 IS OLD.%2").arg(q(detailFields.at(i)), q(masterFields.at(i))));
-            changed.append(QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(q(masterFields.at(i))));
-            columns.append(q(masterFields.at(i)));
-        }
-        QString message = SqlErrors::MasterRuleMessage;
-        message.replace(QLatin1Char('\''), QLatin1String("''"));
-        const QString exists = QStringLiteral("EXISTS (SELECT 1 FROM %1 AS d WHERE %2)")
-                                   .arg(q(detail), match.join(QLatin1String(" AND ")));
-        ++number;
-        SqlStatement::execute(db,
-                              QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 "
-                                             "BEGIN SELECT RAISE(ABORT, '%6'); END")
-                                  .arg(q(ruleTriggerPrefix() + QStringLiteral("update:%1").arg(number)),
-                                       columns.join(QLatin1String(", ")), q(master),
-                                       changed.join(QLatin1String(" OR ")), exists, message));
-        SqlStatement::execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 "
-                                                 "BEGIN SELECT RAISE(ABORT, '%4'); END")
-                                      .arg(q(ruleTriggerPrefix() + QStringLiteral("delete:%1").arg(number)),
-                                           q(master), exists, message));
+        db.addMasterRule(++number, master, detail, rule.masterFields, rule.detailFields);
     }
 }
 
-QString createTableSql(const QString &storage, const TTableDef &definition)
+QString createTableSql(SqlConnection &db, const QString &storage, const TTableDef &definition)
 {
     QStringList parts;
+    if (!db.rowIdColumn().isEmpty())
+        parts.append(db.rowIdColumn());
     for (int i = 0; i < definition.fields.size(); ++i) {
         const TFieldDef &field = definition.fields.at(i);
         const bool keyText = i < definition.primaryKeyCount && isTextType(field.type);
-        QString column = q(field.name) + QLatin1Char(' ') + sqliteColumnType(field.type);
+        QString column = q(field.name) + QLatin1Char(' ') + db.columnType(field.type);
         if (keyText)
             column += QStringLiteral(" NOT NULL DEFAULT ''");
         else if (!field.defaultValue.isNull())
@@ -131,8 +92,11 @@ QString createTableSql(const QString &storage, const TTableDef &definition)
             parts.append(QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR %2 >= %3)")
                              .arg(q(SqlErrors::minimumCheckName(field.name)), q(field.name),
                                   QLocale::c().toString(*field.minValue, 'g', 17)));
+        // A number is never the empty text: only a text field needs that half.
         if (field.required)
-            parts.append(QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NOT NULL AND %2 <> '')")
+            parts.append((isTextType(field.type)
+                              ? QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NOT NULL AND %2 <> '')")
+                              : QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NOT NULL)"))
                              .arg(q(QStringLiteral("required:") + field.name), q(field.name)));
     }
     if (definition.primaryKeyCount > 0) {
@@ -144,7 +108,7 @@ QString createTableSql(const QString &storage, const TTableDef &definition)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(q(storage), parts.join(QLatin1String(", ")));
 }
 
-void writeDefinition(sqlite3 *db, const TTableDef &definition)
+void writeDefinition(SqlConnection &db, const TTableDef &definition)
 {
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_tables WHERE table_name = ?"),
                           {definition.tableName});
@@ -220,21 +184,21 @@ struct Batch {
     QHash<QString, PendingRebuild> tables; // by table name in upper case
 };
 
-QHash<sqlite3 *, Batch> &batches()
+QHash<SqlConnection *, Batch> &batches()
 {
-    static QHash<sqlite3 *, Batch> all;
+    static QHash<SqlConnection *, Batch> all;
     return all;
 }
 
 // Writes the records of a table under a new definition: a new table filled from the
 // old one's columns, then put in its place with the secondary indexes of the catalogue.
-void rewriteRecords(sqlite3 *db, const TTableDef &newDefinition, const QStringList &newFieldSource,
+void rewriteRecords(SqlConnection &db, const TTableDef &newDefinition, const QStringList &newFieldSource,
                     const TTableDef &stored, bool withIndexes)
 {
     const QString storage = TTableCatalog::storageName(stored.tableName);
     const QString scratch = QStringLiteral("kv_rebuild");
     SqlStatement::execute(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(scratch)));
-    SqlStatement::execute(db, createTableSql(scratch, newDefinition));
+    SqlStatement::execute(db, createTableSql(db, scratch, newDefinition));
     QStringList targets{QStringLiteral("rowid")};
     QStringList sources{QStringLiteral("rowid")};
     for (int i = 0; i < newDefinition.fields.size(); ++i) {
@@ -266,6 +230,7 @@ void rewriteRecords(sqlite3 *db, const TTableDef &newDefinition, const QStringLi
                                        sources.join(QLatin1String(", ")), q(storage)));
     SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storage)));
     SqlStatement::execute(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(scratch), q(storage)));
+    db.recordNumbersCopied(storage);
     if (!withIndexes)
         return;
     SqlStatement indexes(db,
@@ -288,12 +253,14 @@ void rewriteRecords(sqlite3 *db, const TTableDef &newDefinition, const QStringLi
 
 TTableCatalog::RebuildBatch::RebuildBatch(TDatabase &database) : database_(database)
 {
-    ++batches()[handleOf(database)].depth;
+    ++batches()[&connectionOf(database)].depth;
 }
 
 TTableCatalog::RebuildBatch::~RebuildBatch()
 {
-    sqlite3 *db = database_.handle();
+    if (!database_.connected())
+        return;
+    SqlConnection *db = &database_.connection();
     auto it = batches().find(db);
     if (it == batches().end())
         return;
@@ -311,8 +278,8 @@ TTableCatalog::RebuildBatch::~RebuildBatch()
 
 void TTableCatalog::RebuildBatch::flush(const QString &tableName)
 {
-    sqlite3 *db = handleOf(database_);
-    auto it = batches().find(db);
+    SqlConnection &db = connectionOf(database_);
+    auto it = batches().find(&db);
     if (it == batches().end() || it->tables.isEmpty())
         return;
     const QStringList names = tableName.isEmpty() ? it->tables.keys() : QStringList{tableName.toUpper()};
@@ -324,7 +291,7 @@ void TTableCatalog::RebuildBatch::flush(const QString &tableName)
         const TTableDef now = TTableCatalog(database_).definition(it->tables.value(name).stored.tableName);
         const PendingRebuild pending = it->tables.take(name);
         SqlTransaction transaction(db);
-        dropRuleTriggers(db);
+        db.dropMasterRules();
         rewriteRecords(db, now, pending.sources, pending.stored, true);
         installRuleTriggers(db);
         transaction.commit();
@@ -334,13 +301,13 @@ void TTableCatalog::RebuildBatch::flush(const QString &tableName)
 void TTableCatalog::RebuildBatch::fillField(const QString &tableName, const QString &fieldName,
                                             const QVariant &value)
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     const TTableDef definition = TTableCatalog(database_).definition(tableName);
     const int position = definition.fieldPosition(fieldName);
     if (position < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
     const TFieldDef &field = definition.fields.at(position);
-    auto batch = batches().find(db);
+    auto batch = batches().find(&db);
     const QString key = definition.tableName.toUpper();
     if (batch != batches().end() && batch->tables.contains(key)) {
         batch->tables[key].sources[position] = FilledField + sqlLiteral(field, value);
@@ -358,28 +325,33 @@ TTableCatalog::TTableCatalog(TDatabase &database) : database_(database)
 
 void TTableCatalog::ensureCatalog(TDatabase &database)
 {
-    sqlite3 *db = handleOf(database);
-    if (SqlStatement::scalar(db,
-                             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'kv_tables'"))
-            .toInt() > 0)
+    SqlConnection &db = connectionOf(database);
+    if (storageExists(db, QStringLiteral("kv_tables")))
         return;
+    const QString nocase = db.caseInsensitive();
+    const QString real = db.columnType(TFieldType::ftFloat);
+    // Defaults of every type: SQLite keeps each value's own type, the server a text.
+    const QString anyValue =
+        db.backend() == SqlConnection::Backend::Postgres ? QStringLiteral("text") : QString();
+    const QString rowId = db.rowIdColumn().isEmpty() ? QString() : db.rowIdColumn() + QStringLiteral(", ");
     SqlTransaction transaction(db);
     SqlStatement::execute(
-        db,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_tables (table_name TEXT PRIMARY KEY COLLATE NOCASE, "
-                       "primary_key_count INTEGER NOT NULL DEFAULT 0, language_driver TEXT)"));
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_tables (table_name TEXT PRIMARY KEY %1, "
+                           "primary_key_count INTEGER NOT NULL DEFAULT 0, language_driver TEXT)")
+                .arg(nocase));
     SqlStatement::execute(
-        db, QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS kv_fields (table_name TEXT COLLATE NOCASE, position INTEGER, "
-                "name TEXT, type TEXT, size INTEGER, required INTEGER, min_value REAL, "
-                "default_value, PRIMARY KEY (table_name, position))"));
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_fields (table_name TEXT %1, position INTEGER, "
+                           "name TEXT, type TEXT, size INTEGER, required INTEGER, min_value %2, "
+                           "default_value %3, PRIMARY KEY (table_name, position))")
+                .arg(nocase, real, anyValue));
     SqlStatement::execute(
-        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_master_rules (master_table TEXT COLLATE NOCASE, "
-                           "detail_table TEXT COLLATE NOCASE, master_fields TEXT, detail_fields TEXT)"));
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_master_rules (%1master_table TEXT %2, "
+                           "detail_table TEXT %2, master_fields TEXT, detail_fields TEXT)")
+                .arg(rowId, nocase));
     SqlStatement::execute(
-        db,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS kv_indexes (table_name TEXT COLLATE NOCASE, "
-                       "index_name TEXT COLLATE NOCASE, fields TEXT, PRIMARY KEY (table_name, index_name))"));
+        db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_indexes (table_name TEXT %1, "
+                           "index_name TEXT %1, fields TEXT, PRIMARY KEY (table_name, index_name))")
+                .arg(nocase));
     transaction.commit();
 }
 
@@ -390,33 +362,24 @@ QString TTableCatalog::storageName(const QString &tableName)
 
 bool TTableCatalog::tableExists(const QString &tableName) const
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     return storageExists(db, storageName(tableName)) &&
            !tableName.startsWith(QLatin1String("kv_"), Qt::CaseInsensitive);
 }
 
 QStringList TTableCatalog::tableNames() const
 {
-    sqlite3 *db = handleOf(database_);
-    SqlStatement list(
-        db, QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'kv\\_%' ESCAPE '\\' "
-                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-    QStringList names;
-    while (list.step())
-        names.append(list.text(0));
-    return names;
+    return connectionOf(database_).tableNames();
 }
 
 void TTableCatalog::checkColumnsPresent(const TTableDef &definition) const
 {
     // A field the catalogue lists but the table lacks would read as null or fail deep in
     // a statement; name the table and the field instead.
-    SqlStatement columns(handleOf(database_), QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    columns.bind(1, storageName(definition.tableName));
     QSet<QString> present;
-    while (columns.step())
-        present.insert(columns.text(0).toLower());
+    for (const SqlConnection::Column &column :
+         connectionOf(database_).columns(storageName(definition.tableName)))
+        present.insert(column.name.toLower());
     for (const TFieldDef &field : definition.fields)
         if (!present.contains(field.name.toLower()))
             throw EDatabaseError(
@@ -426,7 +389,7 @@ void TTableCatalog::checkColumnsPresent(const TTableDef &definition) const
 
 TTableDef TTableCatalog::definition(const QString &tableName) const
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     if (!tableExists(tableName))
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
     TTableDef definition;
@@ -457,25 +420,18 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
         }
         // While a rebuild batch holds changes of this table, the definition runs ahead of
         // the stored columns until the batch rewrites the table.
-        const auto batch = batches().constFind(db);
+        const auto batch = batches().constFind(&db);
         if (batch == batches().cend() || !batch->tables.contains(definition.tableName.toUpper()))
             checkColumnsPresent(definition);
     } else {
         // A table made outside the program: its columns as SQLite knows them.
-        definition.tableName =
-            SqlStatement::scalar(
-                db,
-                QStringLiteral(
-                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                {tableName})
-                .toString();
-        SqlStatement columns(db,
-                             QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"));
-        columns.bind(1, definition.tableName);
-        while (columns.step()) {
+        definition.tableName = db.storedTableName(tableName);
+        for (const SqlConnection::Column &column : db.columns(definition.tableName)) {
+            if (column.name == QLatin1String("rowid"))
+                continue; // the server's record number
             TFieldDef field;
-            field.name = columns.text(0);
-            const QString declared = columns.text(1).section(QLatin1Char('('), 0, 0);
+            field.name = column.name;
+            const QString declared = column.declaredType.section(QLatin1Char('('), 0, 0);
             if (!fieldTypeFromName(declared, field.type))
                 field.type =
                     declared.contains(QLatin1String("INT"), Qt::CaseInsensitive)    ? TFieldType::ftInteger
@@ -483,10 +439,10 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
                                                                                     : TFieldType::ftMemo;
             if (field.type == TFieldType::ftString) {
                 const QString size =
-                    columns.text(1).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+                    column.declaredType.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
                 field.size = size.toInt() > 0 ? size.toInt() : 255;
             }
-            if (columns.int64(2) > 0)
+            if (column.primaryKey)
                 ++definition.primaryKeyCount;
             definition.fields.append(field);
         }
@@ -505,11 +461,11 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
 void TTableCatalog::createTable(const TTableDef &definition)
 {
     checkDefinition(definition);
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     if (tableExists(definition.tableName))
         throw EDatabaseError(QStringLiteral("Table already exists: %1").arg(definition.tableName));
     SqlTransaction transaction(db);
-    SqlStatement::execute(db, createTableSql(storageName(definition.tableName), definition));
+    SqlStatement::execute(db, createTableSql(db, storageName(definition.tableName), definition));
     writeDefinition(db, definition);
     installRuleTriggers(db);
     transaction.commit();
@@ -517,19 +473,18 @@ void TTableCatalog::createTable(const TTableDef &definition)
 
 void TTableCatalog::deleteTable(const QString &tableName)
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     if (!tableExists(tableName))
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
     SqlTransaction transaction(db);
-    dropRuleTriggers(db);
+    db.dropMasterRules();
     SqlStatement::execute(db, QStringLiteral("DROP TABLE %1").arg(q(storageName(tableName))));
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_tables WHERE table_name = ?"), {tableName});
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_fields WHERE table_name = ?"), {tableName});
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_indexes WHERE table_name = ?"), {tableName});
     SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_master_rules WHERE master_table = ?"),
                           {tableName});
-    if (SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'kv_locks'"))
-            .toInt() > 0)
+    if (storageExists(db, QStringLiteral("kv_locks")))
         SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ?"), {tableName});
     installRuleTriggers(db);
     transaction.commit();
@@ -537,7 +492,7 @@ void TTableCatalog::deleteTable(const QString &tableName)
 
 qint64 TTableCatalog::recordCount(const QString &tableName) const
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     if (!tableExists(tableName))
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
     return SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(q(storageName(tableName))))
@@ -546,7 +501,7 @@ qint64 TTableCatalog::recordCount(const QString &tableName) const
 
 QStringList TTableCatalog::indexNames(const QString &tableName) const
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     SqlStatement list(
         db, QStringLiteral("SELECT index_name FROM kv_indexes WHERE table_name = ? ORDER BY index_name"));
     list.bind(1, tableName);
@@ -558,7 +513,7 @@ QStringList TTableCatalog::indexNames(const QString &tableName) const
 
 void TTableCatalog::addIndex(const QString &tableName, const QString &indexName, const QStringList &fields)
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     const TTableDef table = definition(tableName);
     QStringList columns;
     for (const QString &field : fields) {
@@ -579,7 +534,7 @@ void TTableCatalog::addIndex(const QString &tableName, const QString &indexName,
 
 void TTableCatalog::deleteIndex(const QString &tableName, const QString &indexName)
 {
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     const TTableDef table = definition(tableName);
     SqlTransaction transaction(db);
     SqlStatement::execute(db,
@@ -593,15 +548,15 @@ void TTableCatalog::deleteIndex(const QString &tableName, const QString &indexNa
 void TTableCatalog::rebuildTable(const TTableDef &newDefinition, const QStringList &newFieldSource)
 {
     checkDefinition(newDefinition);
-    sqlite3 *db = handleOf(database_);
+    SqlConnection &db = connectionOf(database_);
     const TTableDef old = definition(newDefinition.tableName);
     for (const QString &source : newFieldSource)
         if (!source.isEmpty() && !old.findField(source))
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
-    Batch *batch = batches().contains(db) ? &batches()[db] : nullptr;
+    Batch *batch = batches().contains(&db) ? &batches()[&db] : nullptr;
 
     SqlTransaction transaction(db);
-    dropRuleTriggers(db);
+    db.dropMasterRules();
     if (batch) {
         // Only the definition changes now; the records are rewritten once when the
         // batch flushes, each new field from the column its value is stored in today.

@@ -122,6 +122,6 @@ TEST(FilterExpressionCompile, ValuesAreParameters)
     const TFieldDef name = TFieldDef::text(QStringLiteral("Cultivar"), 50);
     const TFilterExpression compiled = TFilterExpression::compile(
         QStringLiteral("Cultivar = 'a'' OR ''1''=''1'"), [&](const QString &) { return &name; });
-    EXPECT_EQ(compiled.sql, QStringLiteral("ifnull(\"Cultivar\" = ?, 0)"));
+    EXPECT_EQ(compiled.sql, QStringLiteral("(\"Cultivar\" = ?) IS TRUE"));
     EXPECT_EQ(compiled.params, (QVariantList{QStringLiteral("a' OR '1'='1")}));
 }

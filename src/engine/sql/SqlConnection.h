@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/schema/TFieldType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace kv {
+
+// One prepared statement of a storage backend. Parameters are written "?" in the SQL
+// and bound by position (1-based); values never become SQL text.
+class SqlCursor {
+public:
+    virtual ~SqlCursor() = default;
+    virtual void bind(int index, const QVariant &value) = 0;
+    // Runs the statement on its first call; true while a row is available.
+    virtual bool step() = 0;
+    // Ready to run again; the bindings are cleared.
+    virtual void reset() = 0;
+    virtual int columnCount() const = 0;
+    virtual QVariant value(int column) const = 0;
+    virtual qint64 int64(int column) const { return value(column).toLongLong(); }
+    virtual bool isNull(int column) const { return value(column).isNull(); }
+    virtual QString text(int column) const { return value(column).toString(); }
+};
+
+// A connection to one storage: the SQLite file of a database folder, or a database on a
+// PostgreSQL server. Everything the engine asks of its storage goes through here, so
+// the datasets above work the same on both.
+class SqlConnection {
+public:
+    enum class Backend { Sqlite, Postgres };
+
+    virtual ~SqlConnection() = default;
+    virtual Backend backend() const = 0;
+    // Throws EDatabaseError with the engine's message when the SQL is wrong.
+    virtual std::unique_ptr<SqlCursor> prepare(const QString &sql) = 0;
+
+    // Transactions: begin() starts one, or a savepoint inside the one running.
+    virtual bool inTransaction() const = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    // Never throws: used while unwinding.
+    virtual void rollback() noexcept = 0;
+
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    virtual qint64 changes() const = 0;
+    // Whether the storage sorts the rows of this query itself (no index gives its order).
+    virtual bool sorts(const QString &sql) = 0;
+    // How messages name this storage (a file path, or server and database; never a
+    // password).
+    virtual QString displayName() const = 0;
+    // One text per storage, the same for every connection to it.
+    virtual QString storageKey() const = 0;
+
+    // Runs an INSERT and returns the record number of the new row.
+    virtual qint64 insertRow(const QString &sql, const QVariantList &params) = 0;
+
+    // The SQL that differs between the storages. Every table has a record number column
+    // "rowid" (SQLite's own, a column of its own on the server).
+    // A column as an ORDER BY or index term; texts in the tables' order (case and
+    // accents aside, leading numbers by value, see WesternCollation).
+    virtual QString orderTerm(const QString &quotedColumn, bool text) const = 0;
+    // A text column equal to a parameter in that order: "... = ?", answered by the index.
+    virtual QString orderEquals(const QString &quotedColumn) const = 0;
+    // A text column's order term between the bounds of a typed prefix (parameters: the
+    // prefix twice).
+    virtual QString prefixRange(const QString &quotedColumn) const = 0;
+    virtual QString columnType(TFieldType type) const = 0;
+    // Column definitions every table starts with (the record number on the server).
+    virtual QString rowIdColumn() const = 0;
+    // The collation clause of catalogue names, which ignore case.
+    virtual QString caseInsensitive() const = 0;
+
+    // The storage's own catalogue.
+    // The stored name of a table, found without regard to case; empty when there is none.
+    virtual QString storedTableName(const QString &name) = 0;
+    // Tables other than the engine's own, by name.
+    virtual QStringList tableNames() = 0;
+    virtual bool hasIndex(const QString &name) = 0;
+    // Indexes of a table whose names begin with prefix.
+    virtual QStringList indexNames(const QString &table, const QString &prefix) = 0;
+    struct Column {
+        QString name;
+        QString declaredType;
+        bool primaryKey = false;
+    };
+    virtual QList<Column> columns(const QString &table) = 0;
+    // The master rules: a key change or delete of a master record with detail records
+    // fails with SqlErrors::MasterRuleMessage. Dropped and added together.
+    virtual void dropMasterRules() = 0;
+    virtual void addMasterRule(int number, const QString &master, const QString &detail,
+                               const QStringList &masterFields, const QStringList &detailFields) = 0;
+    // After records were copied into a table with their record numbers.
+    virtual void recordNumbersCopied(const QString &table) { Q_UNUSED(table) }
+
+    // The server session of this connection (0 on SQLite), and whether another one is
+    // still connected: record locks of a session that has gone are void.
+    virtual qint64 sessionId() const { return 0; }
+    virtual bool sessionAlive(qint64 sessionId) { return sessionId != 0; }
+};
+
+} // namespace kv

@@ -1,0 +1,295 @@
+#include "engine/sql/SqliteConnection.h"
+
+#include "engine/sql/SqlErrors.h"
+#include "engine/sql/SqlStatement.h"
+
+#include <sqlite3.h>
+
+namespace kv {
+
+SqliteCursor::SqliteCursor(sqlite3 *db, const QString &sql) : db_(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        SqlErrors::raise(db, rc);
+}
+
+SqliteCursor::~SqliteCursor()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void SqliteCursor::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        SqlErrors::raise(db_, rc);
+}
+
+bool SqliteCursor::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int extended = sqlite3_extended_errcode(db_);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(stmt_);
+    SqlErrors::raise(extended, message);
+}
+
+void SqliteCursor::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int SqliteCursor::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QVariant SqliteCursor::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+        return QVariant(text(column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, column)),
+                                   sqlite3_column_bytes(stmt_, column)));
+    default:
+        return QVariant();
+    }
+}
+
+qint64 SqliteCursor::int64(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool SqliteCursor::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QString SqliteCursor::text(int column) const
+{
+    const auto *chars = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, column));
+}
+
+SqliteConnection::SqliteConnection(sqlite3 *db, bool owns) : db_(db), owns_(owns) {}
+
+SqliteConnection::~SqliteConnection()
+{
+    if (owns_)
+        sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<SqlCursor> SqliteConnection::prepare(const QString &sql)
+{
+    return std::make_unique<SqliteCursor>(db_, sql);
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return !sqlite3_get_autocommit(db_);
+}
+
+void SqliteConnection::begin()
+{
+    const bool nested = inTransaction();
+    SqliteCursor(db_, nested ? QStringLiteral("SAVEPOINT kv_nested") : QStringLiteral("BEGIN IMMEDIATE"))
+        .step();
+    nested_.push_back(nested);
+}
+
+void SqliteConnection::commit()
+{
+    const bool nested = !nested_.empty() && nested_.back();
+    SqliteCursor(db_, nested ? QStringLiteral("RELEASE kv_nested") : QStringLiteral("COMMIT")).step();
+    if (!nested_.empty())
+        nested_.pop_back();
+}
+
+void SqliteConnection::rollback() noexcept
+{
+    const bool nested = !nested_.empty() && nested_.back();
+    if (!nested_.empty())
+        nested_.pop_back();
+    if (nested)
+        sqlite3_exec(db_, "ROLLBACK TO kv_nested; RELEASE kv_nested;", nullptr, nullptr, nullptr);
+    else
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(db_);
+}
+
+bool SqliteConnection::sorts(const QString &sql)
+{
+    SqliteCursor plan(db_, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    while (plan.step())
+        if (plan.text(3).contains(QLatin1String("TEMP B-TREE")))
+            return true;
+    return false;
+}
+
+QString SqliteConnection::displayName() const
+{
+    return QString::fromUtf8(sqlite3_db_filename(db_, "main"));
+}
+
+qint64 SqliteConnection::insertRow(const QString &sql, const QVariantList &params)
+{
+    SqlStatement::execute(*this, sql, params);
+    return sqlite3_last_insert_rowid(db_);
+}
+
+QString SqliteConnection::orderTerm(const QString &quotedColumn, bool text) const
+{
+    return text ? quotedColumn + QStringLiteral(" COLLATE KV_WE") : quotedColumn;
+}
+
+QString SqliteConnection::orderEquals(const QString &quotedColumn) const
+{
+    return quotedColumn + QStringLiteral(" COLLATE KV_WE = ?");
+}
+
+QString SqliteConnection::prefixRange(const QString &quotedColumn) const
+{
+    return QStringLiteral("(%1 COLLATE KV_WE >= kv_prefix_low(?) AND %1 COLLATE KV_WE < kv_prefix_high(?))")
+        .arg(quotedColumn);
+}
+
+QString SqliteConnection::storedTableName(const QString &name)
+{
+    return SqlStatement::scalar(
+               *this,
+               QStringLiteral(
+                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+               {name})
+        .toString();
+}
+
+QStringList SqliteConnection::tableNames()
+{
+    SqlStatement list(*this,
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                     "LIKE 'kv\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                                     "'\\' ORDER BY name"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+bool SqliteConnection::hasIndex(const QString &name)
+{
+    return SqlStatement::scalar(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                                {name})
+               .toInt() > 0;
+}
+
+QStringList SqliteConnection::indexNames(const QString &table, const QString &prefix)
+{
+    SqlStatement list(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                            "tbl_name = ? AND substr(name, 1, ?) = ?"));
+    list.bindAll({table, prefix.size(), prefix});
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    return names;
+}
+
+QList<SqlConnection::Column> SqliteConnection::columns(const QString &table)
+{
+    SqlStatement list(*this, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"));
+    list.bind(1, table);
+    QList<Column> result;
+    while (list.step())
+        result.append({list.text(0), list.text(1), list.int64(2) > 0});
+    return result;
+}
+
+void SqliteConnection::dropMasterRules()
+{
+    SqlStatement list(
+        *this,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'kv_rule:%'"));
+    QStringList names;
+    while (list.step())
+        names.append(list.text(0));
+    for (const QString &name : names)
+        SqlStatement::execute(
+            *this, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqlStatement::quoteIdentifier(name)));
+}
+
+void SqliteConnection::addMasterRule(int number, const QString &master, const QString &detail,
+                                     const QStringList &masterFields, const QStringList &detailFields)
+{
+    const auto q = SqlStatement::quoteIdentifier;
+    QStringList match;
+    QStringList changed;
+    QStringList columns;
+    for (int i = 0; i < masterFields.size(); ++i) {
+        match.append(QStringLiteral("d.%1 IS OLD.%2").arg(q(detailFields.at(i)), q(masterFields.at(i))));
+        changed.append(QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(q(masterFields.at(i))));
+        columns.append(q(masterFields.at(i)));
+    }
+    QString message = SqlErrors::MasterRuleMessage;
+    message.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString exists = QStringLiteral("EXISTS (SELECT 1 FROM %1 AS d WHERE %2)")
+                               .arg(q(detail), match.join(QLatin1String(" AND ")));
+    SqlStatement::execute(
+        *this, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 "
+                              "BEGIN SELECT RAISE(ABORT, '%6'); END")
+                   .arg(q(QStringLiteral("kv_rule:update:%1").arg(number)), columns.join(QLatin1String(", ")),
+                        q(master), changed.join(QLatin1String(" OR ")), exists, message));
+    SqlStatement::execute(
+        *this, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 "
+                              "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                   .arg(q(QStringLiteral("kv_rule:delete:%1").arg(number)), q(master), exists, message));
+}
+
+} // namespace kv

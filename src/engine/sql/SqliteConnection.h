@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/sql/SqlConnection.h"
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kv {
+
+// A prepared SQLite statement (see SqlCursor). handle() lets the engine's own fast
+// readers step it without the virtual calls.
+class SqliteCursor final : public SqlCursor {
+public:
+    SqliteCursor(sqlite3 *db, const QString &sql);
+    ~SqliteCursor() override;
+    SqliteCursor(const SqliteCursor &) = delete;
+    SqliteCursor &operator=(const SqliteCursor &) = delete;
+
+    void bind(int index, const QVariant &value) override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override;
+    QVariant value(int column) const override;
+    qint64 int64(int column) const override;
+    bool isNull(int column) const override;
+    QString text(int column) const override;
+    sqlite3_stmt *handle() const { return stmt_; }
+
+private:
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// The SQLite file of a database folder, over an open sqlite3 handle that it closes at
+// the end unless the caller keeps it (owns false).
+class SqliteConnection final : public SqlConnection {
+public:
+    explicit SqliteConnection(sqlite3 *db, bool owns = true);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    Backend backend() const override { return Backend::Sqlite; }
+    std::unique_ptr<SqlCursor> prepare(const QString &sql) override;
+    bool inTransaction() const override;
+    void begin() override;
+    void commit() override;
+    void rollback() noexcept override;
+    qint64 changes() const override;
+    bool sorts(const QString &sql) override;
+    QString displayName() const override;
+    QString storageKey() const override { return displayName(); }
+    qint64 insertRow(const QString &sql, const QVariantList &params) override;
+
+    QString orderTerm(const QString &quotedColumn, bool text) const override;
+    QString orderEquals(const QString &quotedColumn) const override;
+    QString prefixRange(const QString &quotedColumn) const override;
+    QString columnType(TFieldType type) const override { return sqliteColumnType(type); }
+    QString rowIdColumn() const override { return QString(); }
+    QString caseInsensitive() const override { return QStringLiteral("COLLATE NOCASE"); }
+
+    QString storedTableName(const QString &name) override;
+    QStringList tableNames() override;
+    bool hasIndex(const QString &name) override;
+    QStringList indexNames(const QString &table, const QString &prefix) override;
+    QList<Column> columns(const QString &table) override;
+    void dropMasterRules() override;
+    void addMasterRule(int number, const QString &master, const QString &detail,
+                       const QStringList &masterFields, const QStringList &detailFields) override;
+
+    sqlite3 *handle() const { return db_; }
+
+private:
+    sqlite3 *db_;
+    bool owns_;
+    // Per begin() still open: whether it is a savepoint inside an outer transaction.
+    std::vector<bool> nested_;
+};
+
+} // namespace kv
