@@ -34,6 +34,12 @@ TestStorage::TestStorage(const QString &folder) : name_(folder)
     name_ = uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + schema_;
 }
 
+QString TestStorage::anotherName() const
+{
+    return onServer() ? name_ + QStringLiteral("&application_name=kelvadorn-second")
+                      : name_ + QStringLiteral("/.");
+}
+
 TestStorage::~TestStorage()
 {
     if (schema_.isEmpty())

@@ -17,6 +17,8 @@ public:
 
     // The database name for datasets and TDatabase: the folder or a postgresql:// address.
     QString name() const { return name_; }
+    // Another way of writing the same database, for a second connection to it.
+    QString anotherName() const;
     bool onServer() const { return !schema_.isEmpty(); }
     // Whether this test run keeps its databases on the server.
     static bool serverRun();

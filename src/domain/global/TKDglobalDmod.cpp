@@ -1,6 +1,7 @@
 #include "domain/global/TKDglobalDmod.h"
 
 #include "domain/global/KDglobal.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/session/TSession.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
@@ -64,7 +65,7 @@ void TKDglobalDmod::KDglobalDmodCreate()
         // 5.
         DBaseAlias = KelvaAlias;
         // 6. The ini file need not exist: missing keys read as their defaults.
-        DBaseIni = std::make_unique<TIniFile>(AliasPath(KelvaAlias) + QStringLiteral("/KDDBase.ini"));
+        DBaseIni = TDatabaseIni::open(KelvaAlias);
         // 7. Every dataset of the database "KELVA" shares this connection.
         KDDatabase.close();
         KDDatabase.setDatabaseName(KelvaAlias);

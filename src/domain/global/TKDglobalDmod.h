@@ -13,8 +13,8 @@ namespace kv {
 
 // The program's global data module: finds the program's own database through the alias
 // "KELVA", keeps its connection open for the whole run, upgrades the database when its
-// version mark differs from the program's file version, and owns the ini file of the
-// database folder (KDDBase.ini) and the shared progress box.
+// version mark differs from the program's file version, and owns the database's settings
+// (KDDBase.ini in a folder, the table kv_ini on a server) and the shared progress box.
 //
 // Create it, then call KDglobalDmodCreate(); an error raised there (unknown alias, missing
 // folder, unreadable database, a failing upgrade) leaves the module in place with what it
@@ -48,8 +48,9 @@ public:
     std::unique_ptr<TProgressBox> ProgressBox;
     // True only during a run in which the database tables were upgraded.
     bool DBaseUpdated = false;
-    // KDDBase.ini of the database folder; null when the folder could not be found.
-    std::unique_ptr<TIniFile> DBaseIni;
+    // The database's settings (KDDBase.ini of its folder, or kv_ini on its server); null
+    // when the database could not be found.
+    std::unique_ptr<TCustomIniFile> DBaseIni;
     // The table changes UpdateDBaseTables makes.
     std::vector<TableUpgradeStep> DBaseTableSteps;
 };

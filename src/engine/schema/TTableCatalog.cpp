@@ -223,7 +223,7 @@ void rewriteRecords(SqlConnection &db, const TTableDef &newDefinition, const QSt
         if (!from)
             throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(source));
         targets.append(q(field.name));
-        sources.append(keyText ? QStringLiteral("ifnull(%1, '')").arg(q(from->name)) : q(from->name));
+        sources.append(keyText ? QStringLiteral("coalesce(%1, '')").arg(q(from->name)) : q(from->name));
     }
     SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                                   .arg(q(scratch), targets.join(QLatin1String(", ")),

@@ -105,7 +105,7 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
     return decode(value);
 }
 
-int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+int TCustomIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
 {
     const QString text = ReadString(section, ident, QString()).trimmed();
     bool ok = false;
@@ -162,7 +162,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     writeLines(lines);
 }
 
-void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+void TCustomIniFile::WriteInteger(const QString &section, const QString &ident, int value)
 {
     WriteString(section, ident, QString::number(value));
 }

@@ -6,25 +6,39 @@
 
 namespace kv {
 
+// Sections of "key=value" settings, wherever they are kept. Section and key names
+// ignore case; a missing key reads as the default.
+class TCustomIniFile {
+public:
+    virtual ~TCustomIniFile() = default;
+    virtual QString ReadString(const QString &section, const QString &ident,
+                               const QString &defaultValue) const = 0;
+    // Decimal, or hexadecimal with "$" or "0x"; anything else reads as the default.
+    int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
+    virtual bool ValueExists(const QString &section, const QString &ident) const = 0;
+    // Writes throw kv::Exception when the value cannot be kept.
+    virtual void WriteString(const QString &section, const QString &ident, const QString &value) = 0;
+    void WriteInteger(const QString &section, const QString &ident, int value);
+    virtual void DeleteKey(const QString &section, const QString &ident) = 0;
+};
+
 // An ini file of sections and "key=value" lines, such as KDDBase.ini in a database
 // folder. Every read goes to the file; a missing file or key reads as the default.
 // A write changes only its own line (or adds it) and keeps every other line, comment
 // and line ending of the file byte for byte; the file is replaced atomically.
 // Section and key names ignore case.
-class TIniFile {
+class TIniFile final : public TCustomIniFile {
 public:
     explicit TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
     const QString &FileName() const { return fileName_; }
 
-    QString ReadString(const QString &section, const QString &ident, const QString &defaultValue) const;
-    // Decimal, or hexadecimal with "$" or "0x"; anything else reads as the default.
-    int ReadInteger(const QString &section, const QString &ident, int defaultValue) const;
-    bool ValueExists(const QString &section, const QString &ident) const;
+    QString ReadString(const QString &section, const QString &ident,
+                       const QString &defaultValue) const override;
+    bool ValueExists(const QString &section, const QString &ident) const override;
 
     // Writes throw kv::Exception ("Unable to write to <file>") when the file cannot be written.
-    void WriteString(const QString &section, const QString &ident, const QString &value);
-    void WriteInteger(const QString &section, const QString &ident, int value);
-    void DeleteKey(const QString &section, const QString &ident);
+    void WriteString(const QString &section, const QString &ident, const QString &value) override;
+    void DeleteKey(const QString &section, const QString &ident) override;
 
 private:
     struct Location {

@@ -167,12 +167,12 @@ void TKDInstAlgForm::FormShow()
 {
     LoadSettings();
     UserSetsLocRGroup->setEnabled(IsAdministrator());
-    const TIniFile *ini = DBaseIni();
+    const TCustomIniFile *ini = DBaseIni();
     DBaseVersionLabel->setText(
         ini ? ini->ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), QString()) : QString());
 }
 
-TIniFile *TKDInstAlgForm::DBaseIni()
+TCustomIniFile *TKDInstAlgForm::DBaseIni()
 {
     return KDglobalDmod ? KDglobalDmod->DBaseIni.get() : nullptr;
 }
@@ -184,7 +184,7 @@ void TKDInstAlgForm::LoadSettings()
     UserSetsLocRGroup->SetItemIndex(store.ReadInteger(QStringLiteral("UserSetsLoc"), 0));
     store.setAppRootKey(UserSetsLocRGroup->ItemIndex() == 0 ? rhLocalMachine : rhCurrentUser);
 
-    TIniFile *ini = DBaseIni();
+    TCustomIniFile *ini = DBaseIni();
     StdCurrencyRGroup->SetItemIndex(ini ? ini->ReadInteger(currencySection, currencyKey, -1) : -1);
     if (StdCurrencyRGroup->ItemIndex() == -1) {
         StdCurrencyRGroup->SetItemIndex(store.ReadInteger(QStringLiteral("StdCurrency"), 0));
@@ -228,7 +228,7 @@ void TKDInstAlgForm::OKBtnClick()
     store.setAppRootKey(UserSetsLocRGroup->ItemIndex() == 0 ? rhLocalMachine : rhCurrentUser);
     store.WriteBool(QStringLiteral("PrintBlackWhite"), ColorBWrgroup->ItemIndex() == 1);
     store.WriteInteger(QStringLiteral("AreaUnit"), AreaUnitRGroup->ItemIndex());
-    if (TIniFile *ini = DBaseIni())
+    if (TCustomIniFile *ini = DBaseIni())
         ini->WriteInteger(currencySection, currencyKey, StdCurrencyRGroup->ItemIndex());
     store.WriteInteger(QStringLiteral("EurSymbol"), EurSymbolRGroup->ItemIndex());
     LoadSettings();

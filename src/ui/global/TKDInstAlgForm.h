@@ -9,7 +9,7 @@ class QTabWidget;
 
 namespace kv {
 
-class TIniFile;
+class TCustomIniFile;
 class TRadioGroup;
 
 // "Instellingen Algemeen": how prints are coloured, where user settings are kept, the
@@ -61,7 +61,7 @@ private:
     void FormCreate();
     void FormShow();
     // KDDBase.ini of the database folder; null when the database folder is unknown.
-    static TIniFile *DBaseIni();
+    static TCustomIniFile *DBaseIni();
 };
 
 // The program's one general settings dialog (null before creation).

@@ -27,14 +27,15 @@ std::string messageOf(const std::function<void()> &action)
 // column that reads back as its own name.
 TEST_F(EngineTest, CatalogueFieldMissingFromTheTableIsAClearError)
 {
-    SqlStatement::execute(
-        database->handle(),
-        QStringLiteral("ALTER TABLE %1 DROP COLUMN \"Kleur\"")
-            .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(QStringLiteral("Cdata.DB")))));
+    SqlStatement::execute(*database, QStringLiteral("ALTER TABLE %1 DROP COLUMN \"Kleur\"")
+                                         .arg(SqlStatement::quoteIdentifier(
+                                             TTableCatalog::storageName(QStringLiteral("Cdata.DB")))));
     EXPECT_EQ(messageOf([&] { table(QStringLiteral("Cdata.DB"))->Open(); }),
               "Table Cdata.DB does not match its definition: field Kleur is missing from the table");
 
     // A double-quoted word is a name on every connection: no text falls back in its place.
+    if (storage->onServer())
+        return; // the server never reads one as a text
     sqlite3_stmt *stmt = nullptr;
     EXPECT_NE(
         sqlite3_prepare_v2(database->handle(), "SELECT \"NoSuchField\" FROM kv_locks", -1, &stmt, nullptr),

@@ -178,22 +178,23 @@ TEST_F(EngineTest, AnIndexInTheEarlierOrderMakesWayOnOpen)
 {
     // Built while "10/11" still sorted before "7/8": read through it, a list would come
     // out in that order, so opening the table replaces it.
+    if (storage->onServer())
+        GTEST_SKIP() << "indexes of the earlier order exist only in database files";
     const QString outdated = QStringLiteral("kv_order:Csizes.DB:Cultivar;Source;Size");
-    SqlStatement::execute(database->handle(),
+    SqlStatement::execute(*database,
                           QStringLiteral("CREATE INDEX \"%1\" ON \"Csizes.DB\" (Cultivar COLLATE KV_WE, "
                                          "Source COLLATE KV_WE, Size COLLATE KV_WE)")
                               .arg(outdated));
     // The sizes listed as a detail (by cultivar and origin) had an order of their own.
     const QString outdatedDetail = QStringLiteral("kv_order:Csizes.DB:Cultivar;Source");
     SqlStatement::execute(
-        database->handle(),
+        *database,
         QStringLiteral("CREATE INDEX \"%1\" ON \"Csizes.DB\" (Cultivar COLLATE KV_WE, Source COLLATE KV_WE)")
             .arg(outdatedDetail));
     table(QStringLiteral("Csizes.DB"))->Open();
     const auto count = [&](const QString &name) {
-        return SqlStatement::scalar(database->handle(),
-                                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
-                                    {name})
+        return SqlStatement::scalar(
+                   *database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {name})
             .toInt();
     };
     EXPECT_EQ(count(outdated), 0);

@@ -181,11 +181,10 @@ TEST_F(DataSetEventsTest, PostIsOnDiskForASecondConnection)
     addCultivar(t, QStringLiteral("Abba"), QStringLiteral("NL"));
     // A separate connection sees the record at once (no pending transaction).
     TDatabase other;
-    other.setDatabaseName(folder + QStringLiteral("/"));
+    other.setDatabaseName(storage->anotherName());
     other.open();
-    EXPECT_EQ(
-        SqlStatement::scalar(other.handle(), QStringLiteral("SELECT Cultivar FROM \"Cdata.DB\"")).toString(),
-        QStringLiteral("Abba"));
+    EXPECT_EQ(SqlStatement::scalar(other, QStringLiteral("SELECT \"Cultivar\" FROM \"Cdata.DB\"")).toString(),
+              QStringLiteral("Abba"));
 }
 
 TEST_F(DataSetEventsTest, NavigationAndRecNo)

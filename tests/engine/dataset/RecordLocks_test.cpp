@@ -4,6 +4,7 @@
 #include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TRestructure.h"
 #include "engine/session/TSession.h"
+#include "engine/sql/SqlConnection.h"
 #include "engine/sql/SqlStatement.h"
 
 using namespace kv;
@@ -74,8 +75,7 @@ protected:
     }
     int lockRows()
     {
-        return SqlStatement::scalar(database->handle(), QStringLiteral("SELECT count(*) FROM kv_locks"))
-            .toInt();
+        return SqlStatement::scalar(*database, QStringLiteral("SELECT count(*) FROM kv_locks")).toInt();
     }
 
     QString markers;
@@ -120,7 +120,7 @@ TEST_F(RecordLocksTest, LockOfAKilledProgramIsGoneAtTheNextStart)
     child.kill();
     EXPECT_EQ(lockRows(), 1);
     TDatabase next;
-    next.setDatabaseName(folder + QStringLiteral("/."));
+    next.setDatabaseName(storage->anotherName());
     next.open();
     EXPECT_EQ(lockRows(), 0);
     t->Edit();
@@ -145,11 +145,19 @@ TEST_F(RecordLocksTest, PostCancelAndCloseReleaseTheLock)
 
 TEST_F(RecordLocksTest, LockOfAnotherComputerHolds)
 {
+    // On a server the other computer is a connected session.
+    TDatabase elsewhere;
+    qint64 process = 1;
+    if (storage->onServer()) {
+        elsewhere.setDatabaseName(storage->anotherName());
+        elsewhere.open();
+        process = elsewhere.connection().sessionId();
+    }
     SqlStatement::execute(
-        database->handle(),
+        *database,
         QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started) "
-                       "VALUES ('Cdata.DB', ?, 'kas-pc', 'elders', 1, 1)"),
-        {t->GetBookmark().recordId});
+                       "VALUES ('Cdata.DB', ?, 'kas-pc', 'elders', ?, 1)"),
+        {t->GetBookmark().recordId, process});
     int calls = 0;
     t->OnEditError = [&](TDataSet *, EDatabaseError &e, TDataAction &action) {
         ++calls;

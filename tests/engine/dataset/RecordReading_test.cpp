@@ -81,8 +81,8 @@ TEST_F(RecordReadingTest, ScatteredRecordsReadTheirOwnValues)
     t->Open();
     for (int i = 0; i < 40; ++i)
         addCultivar(t, QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("NL"), i);
-    SqlStatement::execute(database->handle(),
-                          QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE Hoofdgroep % 10 <> 3"));
+    SqlStatement::execute(*database,
+                          QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE \"Hoofdgroep\" % 10 <> 3"));
     t->Close();
     EXPECT_EQ(walk(QStringLiteral("Cdata.DB")),
               (QStringList{QStringLiteral("C03|NL|-|3|False|-"), QStringLiteral("C13|NL|-|13|False|-"),
@@ -94,21 +94,22 @@ TEST_F(RecordReadingTest, ScatteredRecordsReadTheirOwnValues)
 TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
 {
     {
-        SqlTransaction fill(database->handle());
+        SqlTransaction fill(*database);
         for (int i = 0; i < 600; ++i)
-            SqlStatement::execute(database->handle(),
-                                  QStringLiteral("INSERT INTO \"Cdata.DB\" (Cultivar, Source, Hoofdgroep) "
-                                                 "VALUES (?, 'NL', ?)"),
-                                  {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
+            SqlStatement::execute(
+                *database,
+                QStringLiteral("INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", \"Hoofdgroep\") "
+                               "VALUES (?, 'NL', ?)"),
+                {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
         fill.commit();
     }
     TTable *t = table(QStringLiteral("Cdata.DB"));
     t->Open();
     t->SetRecNo(1); // reads the whole list (an open reads only its beginning)
     TDatabase other;
-    other.setDatabaseName(folder + QStringLiteral("/."));
+    other.setDatabaseName(storage->anotherName());
     other.open();
-    SqlStatement::execute(other.handle(), QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE Cultivar = 'C550'"));
+    SqlStatement::execute(other, QStringLiteral("DELETE FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'C550'"));
     ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C549")));
     EXPECT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 549);
     t->Next();

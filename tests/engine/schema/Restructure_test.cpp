@@ -143,9 +143,10 @@ TEST_F(RestructureTest, MasterRuleFollowsARenamedKeyField)
     const TTableDef def = TTableCatalog(*database).definition(QStringLiteral("Csizes.DB"));
     ASSERT_EQ(def.masterRules.size(), 1);
     EXPECT_EQ(def.masterRules.first().masterFields.last(), QStringLiteral("Zift"));
-    SqlStatement::execute(database->handle(),
-                          QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (Cultivar, Source, Size, OogstSize) "
-                                         "VALUES ('C01', '', '10/11', 'Alle')"));
+    SqlStatement::execute(
+        *database,
+        QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (\"Cultivar\", \"Source\", \"Size\", \"OogstSize\") "
+                       "VALUES ('C01', '', '10/11', 'Alle')"));
     TTable *t = table(QStringLiteral("Csizes.DB"));
     t->Open();
     ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C01")));
@@ -232,8 +233,10 @@ TEST_F(RestructureTest, KilledDuringRestructureLeavesTheTableWithAllRecords)
     def.primaryKeyCount = 1;
     TTableCatalog(*database).createTable(def);
     {
-        SqlTransaction fill(database->handle());
-        SqlStatement insert(database->handle(), QStringLiteral("INSERT INTO \"Big.DB\" VALUES (?, ?, ?)"));
+        SqlTransaction fill(*database);
+        SqlStatement insert(
+            *database,
+            QStringLiteral("INSERT INTO \"Big.DB\" (\"Nr\", \"Naam\", \"Kleur\") VALUES (?, ?, ?)"));
         for (int i = 1; i <= records; ++i) {
             insert.reset();
             insert.bindAll({i, QStringLiteral("naam %1").arg(i), QStringLiteral("kleur %1").arg(i % 7)})
@@ -267,9 +270,10 @@ TEST_F(RestructureTest, KilledDuringRestructureLeavesTheTableWithAllRecords)
         }
         EXPECT_EQ(sum, qint64(records) * (records + 1) / 2);
         EXPECT_EQ(coloured, records);
-        EXPECT_EQ(
-            SqlStatement::scalar(database->handle(), QStringLiteral("PRAGMA integrity_check")).toString(),
-            QStringLiteral("ok"));
+        if (!storage->onServer()) {
+            EXPECT_EQ(SqlStatement::scalar(*database, QStringLiteral("PRAGMA integrity_check")).toString(),
+                      QStringLiteral("ok"));
+        }
     }
 }
 
@@ -277,10 +281,9 @@ namespace {
 QStringList storedColumns(TDatabase &database)
 {
     QStringList names;
-    SqlStatement columns(database.handle(),
-                         QStringLiteral("SELECT name FROM pragma_table_info('Csizes.DB')"));
-    while (columns.step())
-        names.append(columns.text(0));
+    for (const SqlConnection::Column &column : database.connection().columns(QStringLiteral("Csizes.DB")))
+        if (column.name != QLatin1String("rowid")) // the server's record number
+            names.append(column.name);
     return names;
 }
 } // namespace
@@ -291,7 +294,7 @@ TEST_F(RestructureTest, BatchRewritesTheTableOnceWithEveryChange)
         snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal"), QStringLiteral("Prijs")});
     const QStringList columnsBefore = storedColumns(*database);
     {
-        SqlTransaction transaction(database->handle());
+        SqlTransaction transaction(*database);
         TTableCatalog::RebuildBatch batch(*database);
         restructure().renameField(QStringLiteral("Aantal"), QStringLiteral("Voorraad"));
         restructure().addField(QStringLiteral("Qtypermetermax"), TFieldType::ftFloat);
@@ -326,7 +329,7 @@ TEST_F(RestructureTest, BatchEndedByAnErrorLeavesTheTableAsItWas)
     const QStringList before = snapshot({QStringLiteral("Cultivar"), QStringLiteral("Aantal")});
     const TTableDef definition = TTableCatalog(*database).definition(QStringLiteral("Csizes.DB"));
     try {
-        SqlTransaction transaction(database->handle());
+        SqlTransaction transaction(*database);
         TTableCatalog::RebuildBatch batch(*database);
         restructure().addField(QStringLiteral("Qtypermetermax"), TFieldType::ftFloat);
         restructure().dropField(QStringLiteral("Geen"));
