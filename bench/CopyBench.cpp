@@ -38,7 +38,7 @@ qint64 floorMs(TDatabase &database)
         SqlStatement::quoteIdentifier(TTableCatalog::storageName(QStringLiteral("Csizes.DB")));
     QElapsedTimer timer;
     timer.start();
-    SqlStatement::execute(database.handle(), QString::fromLatin1(CopySoilToWaterIceSql).arg(table));
+    SqlStatement::execute(database, QString::fromLatin1(CopySoilToWaterIceSql).arg(table));
     return std::max<qint64>(timer.elapsed(), 1);
 }
 

@@ -87,10 +87,9 @@ void generate(TDatabase &database, const TTableDef &def, int records)
     QStringList marks;
     for (int i = 0; i < def.fields.size(); ++i)
         marks.append(QStringLiteral("?"));
-    SqlTransaction fill(database.handle());
+    SqlTransaction fill(database);
     SqlStatement insert(
-        database.handle(),
-        QStringLiteral("INSERT INTO \"Csizes.DB\" VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+        database, QStringLiteral("INSERT INTO \"Csizes.DB\" VALUES (%1)").arg(marks.join(QLatin1Char(','))));
     static const char *sizes[] = {"5/6", "6/7", "8/9", "10/11", "11/12", "12/+"};
     for (int i = 0; i < records; ++i) {
         insert.reset();

@@ -51,7 +51,7 @@ int runUpgradeBench(const QStringList &args)
     {
         kv::TTableCatalog upgraded(db);
         kv::TTableCatalog old(plain);
-        kv::SqlTransaction transaction(plain.handle());
+        kv::SqlTransaction transaction(plain);
         for (const char *name : {"Kbroei14.DB", "Cdata.DB", "Csizes.DB", "Sizes.DB"}) {
             const QString table = QString::fromLatin1(name);
             const kv::TTableDef target = upgraded.definition(table);

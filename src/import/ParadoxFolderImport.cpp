@@ -6,6 +6,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "domain/dbmaint/TableUse.h"
 #include "domain/global/TProgressBox.h"
+#include "engine/database/DatabaseFileCopy.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
@@ -264,7 +265,7 @@ void ParadoxFolderImport::backUp()
     database.setDatabaseName(database_);
     database.open();
     // A consistent copy of the whole database, also of changes still in its journal.
-    SqlStatement::execute(database.handle(), QStringLiteral("VACUUM INTO ?"), {file});
+    DatabaseFileCopy::copy(database, file);
     backupFile_ = file;
     line(QStringLiteral("backup: %1").arg(QDir::toNativeSeparators(file)));
 }
@@ -300,7 +301,7 @@ void ParadoxFolderImport::Run()
     database.setDatabaseName(database_);
     database.open();
     TTableCatalog catalog(database);
-    SqlTransaction transaction(database.handle());
+    SqlTransaction transaction(database);
     for (const QString &table : TableOrder()) {
         if (!catalog.tableExists(table))
             continue;

@@ -190,3 +190,21 @@ TEST_F(BackupCommandTest, RestoreRefusesWhileAnotherProgramHasTheDatabaseOpen)
     EXPECT_EQ(cultivarsIn(folder), (QStringList{QStringLiteral("Apeldoorn"),
                                                 QStringLiteral("Christmas Dream"), QStringLiteral("World")}));
 }
+
+TEST_F(BackupCommandTest, ADatabaseOnAServerHasNoBackupFile)
+{
+    // The server's own tools make its backups: both commands say so and write nothing.
+    const QString server = QStringLiteral("postgresql://dbhost/kwekerij?sslmode=disable");
+    for (const char *command : {"backup", "restore"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = runCli({QString::fromLatin1(command), QStringLiteral("--db"), server,
+                                   QString::fromLatin1(qstrcmp(command, "backup") == 0 ? "--to" : "--from"),
+                                   file("copy.sqlite")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(
+            run.err.contains(QStringLiteral("postgresql://dbhost/kwekerij is a database on a server")))
+            << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("pg_dump"))) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(file("copy.sqlite")));
+    }
+}

@@ -11,8 +11,11 @@ namespace {
 
 using kv::cli::CliOptions;
 
+// A folder as an absolute path; a server address is kept as written.
 QString absolute(const QString &path)
 {
+    if (path.contains(QLatin1String("://")))
+        return path;
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 

@@ -5,7 +5,7 @@
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/CodeTables.h"
 #include "domain/cultivardb/TDMod.h"
-#include "engine/database/TDatabase.h"
+#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramLocale.h"
 #include "platform/settings/THMRegistry.h"
@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -63,8 +62,9 @@ int runCultivarList(const QStringList &args)
         periodUnit(options, QStringLiteral("intermediate-unit"), QStringLiteral("TussenTunit"));
 
     try {
-        const QString path = QDir(folder).absolutePath();
-        if (!QFileInfo(QDir(path).filePath(TDatabase::FileName)).isFile())
+        // A folder by its absolute path; a server database by its address.
+        const QString path = DatabaseLocation::onServer(folder) ? folder : QDir(folder).absolutePath();
+        if (!DatabaseLocation::holdsDatabase(path))
             throw EDatabaseError(QStringLiteral("no cultivar database in %1").arg(path));
         TDMod dmod;
         dmod.SetPeriodUnits(intermediate, cooling);

@@ -48,7 +48,7 @@ GeneratedDatabase::Counts GeneratedDatabase::Create(const QString &databaseName,
 
     QRandomGenerator random(seed);
     Counts counts;
-    SqlTransaction transaction(database.handle());
+    SqlTransaction transaction(database);
 
     for (const SizeKind &kind : sizeKinds) {
         set(sizes, "Size", QString::fromLatin1(kind.size));

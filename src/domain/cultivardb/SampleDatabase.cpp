@@ -136,7 +136,7 @@ void SampleDatabase::Create(const QString &databaseName, const QString &sampleFo
     open(cdata, CultivarSchema::CdataTable);
 
     const QDir folder(sampleFolder);
-    SqlTransaction transaction(cdata.Database().handle());
+    SqlTransaction transaction(cdata.Database());
     LoadCsv(sizes, folder.filePath(QStringLiteral("Sizes.csv")));
     LoadCsv(locaties, folder.filePath(QStringLiteral("Locaties.csv")));
     LoadCsv(csizes, folder.filePath(QStringLiteral("Csizes.csv")));

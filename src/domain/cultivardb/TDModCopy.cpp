@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace kv {
 
@@ -141,10 +140,10 @@ private:
 // statement, and a failed statement has already been undone by the database.
 class BatchedTransaction {
 public:
-    explicit BatchedTransaction(TDatabase &database) : db_(database.handle())
+    explicit BatchedTransaction(TDatabase &database) : database_(database)
     {
         // Inside a transaction of the caller the caller decides when to commit.
-        if (db_ && sqlite3_get_autocommit(db_))
+        if (database_.connected() && !database_.connection().inTransaction())
             begin();
     }
     ~BatchedTransaction()
@@ -172,7 +171,7 @@ private:
 
     void begin()
     {
-        transaction_ = std::make_unique<SqlTransaction>(db_);
+        transaction_ = std::make_unique<SqlTransaction>(database_);
         timer_.start();
     }
     void commit()
@@ -183,7 +182,7 @@ private:
         transaction->commit();
     }
 
-    sqlite3 *db_;
+    TDatabase &database_;
     std::unique_ptr<SqlTransaction> transaction_;
     QElapsedTimer timer_;
 };
@@ -321,7 +320,7 @@ void TDMod::CopyCultivar()
     // Sizes and harvest records go in together or not at all: a half copy would look
     // complete to the grower. Should they fail, the copied cultivar goes too.
     try {
-        SqlTransaction transaction(tbCdata.Database().handle());
+        SqlTransaction transaction(tbCdata.Database());
         markAdded(tbCdata);
         if (tbCdatacopy.Locate(Source, QVariant(origin))) {
             for (tbCsizescopy.First(); !tbCsizescopy.Eof(); tbCsizescopy.Next()) {

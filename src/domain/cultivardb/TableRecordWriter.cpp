@@ -18,10 +18,9 @@ TableRecordWriter::TableRecordWriter(TDatabase &database, const TTableDef &defin
         marks << QStringLiteral("?");
     }
     insert_ = std::make_unique<SqlStatement>(
-        database.handle(),
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(definition_.tableName)),
-                 columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        database, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(definition_.tableName)),
+                           columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
 }
 
 TableRecordWriter::~TableRecordWriter() = default;

@@ -8,7 +8,6 @@
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
-#include <sqlite3.h>
 #include <utility>
 
 namespace kv::dbmaint {
@@ -50,7 +49,7 @@ void TDBaseTableUpgrade::Run()
     TDatabase &database = upgrader_.Database();
     // One transaction over all tables: the changes below nest inside it, and nothing is
     // kept unless every step succeeded.
-    SqlTransaction transaction(database.handle());
+    SqlTransaction transaction(database);
     // The field changes of a table are collected and its records rewritten once.
     TTableCatalog::RebuildBatch batch(database);
     batch_ = &batch;
@@ -101,7 +100,7 @@ void TDBaseTableUpgrade::checkTransactionAlive()
 {
     // Some failures (disk full, I/O errors) make the database roll back the whole
     // transaction; going on would write the remaining steps without it.
-    if (sqlite3_get_autocommit(upgrader_.Database().handle()))
+    if (!upgrader_.Database().connection().inTransaction())
         throw EDatabaseError(QStringLiteral("The database upgrade was rolled back by the database engine"));
 }
 
@@ -109,7 +108,7 @@ void TDBaseTableUpgrade::upgradeOldCultivarTable()
 {
     // The table may well be gone: any failure simply ends this step, keeping the
     // changes made before it; a table that cannot take them stays as it was.
-    SqlTransaction step(upgrader_.Database().handle());
+    SqlTransaction step(upgrader_.Database());
     try {
         upgrader_.SetTableLanguageDriver(OldCultivarTable);
         upgrader_.DeleteIndexIfPresent(OldCultivarTable, QStringLiteral("CultivarNotCaseSens"));

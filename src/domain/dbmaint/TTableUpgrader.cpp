@@ -61,7 +61,7 @@ void TTableUpgrader::checkUniqueKey(const TTableDef &definition, int keyFieldCou
         columns << QStringLiteral("ifnull(%1, '')")
                        .arg(SqlStatement::quoteIdentifier(definition.fields.at(i).name));
     SqlStatement duplicates(
-        Database().handle(),
+        Database(),
         QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING count(*) > 1 LIMIT 10")
             .arg(columns.join(QLatin1String(", ")),
                  SqlStatement::quoteIdentifier(TTableCatalog::storageName(definition.tableName))));

@@ -23,7 +23,7 @@ QString TableInUseBy(TDatabase &database, const QString &tableName)
         return present;
     TRecordLocks(database).clearStaleLocks();
     const QVariant user = SqlStatement::scalar(
-        database.handle(),
+        database,
         QStringLiteral("SELECT coalesce(user_name, '') FROM kv_locks WHERE table_name = ? "
                        "AND NOT (host = ? AND pid = ?) LIMIT 1"),
         {tableName, QSysInfo::machineHostName(), QCoreApplication::applicationPid()});

@@ -81,4 +81,21 @@ void TServerIni::DeleteKey(const QString &section, const QString &ident)
         removeValue(*database, section, ident);
 }
 
+QList<TCustomIniFile::Value> TServerIni::ReadAll() const
+{
+    QList<Value> values;
+    try {
+        const std::shared_ptr<TDatabase> database = TDatabase::acquire(databaseName_);
+        if (database->connection().storedTableName(Table).isEmpty())
+            return values;
+        SqlStatement all(*database,
+                         QStringLiteral("SELECT section, ident, value FROM kv_ini ORDER BY section, ident"));
+        while (all.step())
+            values.append({all.text(0), all.text(1), all.text(2)});
+    } catch (const EDatabaseError &) {
+        // As for a single value: a database that cannot be reached reads as empty.
+    }
+    return values;
+}
+
 } // namespace kv

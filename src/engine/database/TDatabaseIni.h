@@ -30,6 +30,7 @@ public:
     bool ValueExists(const QString &section, const QString &ident) const override;
     void WriteString(const QString &section, const QString &ident, const QString &value) override;
     void DeleteKey(const QString &section, const QString &ident) override;
+    QList<Value> ReadAll() const override;
 
 private:
     QString databaseName_;

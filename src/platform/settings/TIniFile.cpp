@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
 
 namespace kv {
 
@@ -175,6 +177,30 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
         return;
     lines.removeAt(where.keyLine);
     writeLines(lines);
+}
+
+QList<TCustomIniFile::Value> TIniFile::ReadAll() const
+{
+    // As ReadString finds them: the first section of a name, the first key in it.
+    QList<Value> values;
+    QStringList sectionsSeen;
+    QString section;
+    bool counts = false;
+    for (const QByteArray &line : readLines()) {
+        QString name;
+        QByteArray value;
+        if (isSectionHeader(line, &name)) {
+            counts = !sectionsSeen.contains(name, Qt::CaseInsensitive);
+            sectionsSeen << name;
+            section = name;
+        } else if (counts && isKeyLine(line, &name, &value) &&
+                   std::none_of(values.cbegin(), values.cend(), [&](const Value &seen) {
+                       return sameName(seen.section, section) && sameName(seen.ident, name);
+                   })) {
+            values.append({section, name, decode(value)});
+        }
+    }
+    return values;
 }
 
 } // namespace kv

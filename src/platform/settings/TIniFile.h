@@ -20,6 +20,16 @@ public:
     virtual void WriteString(const QString &section, const QString &ident, const QString &value) = 0;
     void WriteInteger(const QString &section, const QString &ident, int value);
     virtual void DeleteKey(const QString &section, const QString &ident) = 0;
+
+    struct Value {
+        QString section;
+        QString ident;
+        QString value;
+        bool operator==(const Value &) const = default;
+    };
+    // Every value as a read finds it (a key kept twice reads as its first), for copying
+    // the settings whole.
+    virtual QList<Value> ReadAll() const = 0;
 };
 
 // An ini file of sections and "key=value" lines, such as KDDBase.ini in a database
@@ -39,6 +49,7 @@ public:
     // Writes throw kv::Exception ("Unable to write to <file>") when the file cannot be written.
     void WriteString(const QString &section, const QString &ident, const QString &value) override;
     void DeleteKey(const QString &section, const QString &ident) override;
+    QList<Value> ReadAll() const override;
 
 private:
     struct Location {

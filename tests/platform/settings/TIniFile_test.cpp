@@ -139,3 +139,18 @@ TEST_F(IniFileTest, BinaryGarbageReadsDefaults)
 }
 
 } // namespace
+
+TEST_F(IniFileTest, ReadAllFindsEveryValueAsASingleReadWould)
+{
+    write("; made by hand\r\n[DBase]\r\nVersion = 4.0.1.8\r\nversion=9\r\n\r\n[Currency]\r\nIndex=1\r\n"
+          "[dbase]\r\nOther=x\r\nnot a key\r\n");
+    TIniFile ini(path());
+    const QList<TCustomIniFile::Value> all = ini.ReadAll();
+    const QList<TCustomIniFile::Value> expected{
+        {QStringLiteral("DBase"), QStringLiteral("Version"), QStringLiteral("4.0.1.8")},
+        {QStringLiteral("Currency"), QStringLiteral("Index"), QStringLiteral("1")}};
+    EXPECT_EQ(all, expected);
+    for (const TCustomIniFile::Value &value : all)
+        EXPECT_EQ(ini.ReadString(value.section, value.ident, QString()), value.value);
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("DBase"), QStringLiteral("Other")));
+}

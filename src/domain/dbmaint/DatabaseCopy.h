@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kv::dbmaint {
+
+// A whole cultivar database copied into another one, which may live on the other kind
+// of storage (a folder's file or a server database): every table the source's catalogue
+// knows, with its definition, indexes, master rules and records in their order, in one
+// transaction on the target; then what the folder keeps beside the tables (KDDBase.ini
+// with the version mark), so that the program takes the copy for the same database and
+// runs no upgrade on it. A target that already holds records is refused and left as it
+// was. The source is only read.
+class DatabaseCopy {
+public:
+    DatabaseCopy(QString from, QString to);
+    // Throws Exception; on any error the target's tables stay as they were.
+    void Run();
+    // One line per table copied ("Cdata.DB: 72 records") and one for the ini file.
+    std::function<void(const QString &)> OnLine;
+
+private:
+    void line(const QString &text) const;
+    void copyIniFile() const;
+    QString from_;
+    QString to_;
+};
+
+} // namespace kv::dbmaint
