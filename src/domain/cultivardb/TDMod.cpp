@@ -197,8 +197,6 @@ void TDMod::BindEvents()
     tbCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbCsizesCalcFields(dataSet); };
     tbAllCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbAllCsizesCalcFields(dataSet); };
     tbCsizes.AfterPost = [this](TDataSet *dataSet) { tbCsizesAfterPost(dataSet); };
-    dsCdata.OnDataChange = [this](TDataSource *sender, TField *field) { dsCdataDataChange(sender, field); };
-    dsCsizes.OnDataChange = [this](TDataSource *sender, TField *field) { dsCsizesDataChange(sender, field); };
 }
 
 QList<TTable *> TDMod::CultivarDatasets()
@@ -381,6 +379,19 @@ void TDMod::RefreshCultivarCount()
 void TDMod::RegisterScheduleWindow(TScheduleWindowLink link)
 {
     scheduleWindow_ = std::move(link);
+    // While the window is there it hears every change of the current cultivar or size;
+    // without it, moving through the cultivars need not read their sizes at once.
+    if (scheduleWindow_.ApplyMethod) {
+        dsCdata.OnDataChange = [this](TDataSource *sender, TField *field) {
+            dsCdataDataChange(sender, field);
+        };
+        dsCsizes.OnDataChange = [this](TDataSource *sender, TField *field) {
+            dsCsizesDataChange(sender, field);
+        };
+    } else {
+        dsCdata.OnDataChange = nullptr;
+        dsCsizes.OnDataChange = nullptr;
+    }
     if (scheduleWindow_.SetPeriodLabels)
         scheduleWindow_.SetPeriodLabels(tussenLabelText_, koudeLabelText_);
 }

@@ -191,6 +191,8 @@ public:
     void UpdateStockFlags();
 
     // --- windows ---
+    // While a window with an ApplyMethod is registered, dsCdata's and dsCsizes'
+    // OnDataChange run it; registering an empty link takes them off again.
     void RegisterScheduleWindow(TScheduleWindowLink link);
     void RegisterCdataWindow(TCdataWindowLink link);
     void UnregisterCdataWindow() { cdataWindow_.reset(); }

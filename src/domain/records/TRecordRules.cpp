@@ -167,12 +167,13 @@ void TRecordRules::Bind()
         chain(tbSizes->OnPostError,
               [this](TDataSet *d, EDatabaseError &e, TDataAction &a) { SizesPostError(d, e, a); });
     }
+    // The guards look at field edits only: moving through the lists does not concern them.
     for (TDataSource *source : {dsCdata, dsCdataCopy})
         if (source)
-            chain(source->OnDataChange, [this](TDataSource *s, TField *f) { CdataDataChange(s, f); });
+            chain(source->OnFieldChange, [this](TDataSource *s, TField *f) { CdataDataChange(s, f); });
     for (TDataSource *source : {dsCsizes, dsSizesCopy})
         if (source)
-            chain(source->OnDataChange, [this](TDataSource *s, TField *f) { CsizesDataChange(s, f); });
+            chain(source->OnFieldChange, [this](TDataSource *s, TField *f) { CsizesDataChange(s, f); });
 }
 
 // --- cultivar records ---

@@ -27,6 +27,9 @@ public:
     virtual void StateChanged() {}
     // Before a post: write the control's pending text into its field.
     virtual void UpdateData() {}
+    // Whether this link must hear of every record change as it happens. A control does;
+    // a detail table that nobody looks at does not: it reads its records when it is used.
+    virtual bool FollowsRecords() const { return true; }
 
 private:
     friend class TDataSource;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace kv {
 
@@ -498,17 +499,18 @@ void TDataSet::calculateFields()
 
 // ---------------------------------------------------------------- records
 
-const TRecordData &TDataSet::rowAt(int index)
+const TRecordData &TDataSet::rowAt(int index, bool jump)
 {
     for (const Page &page : pages_)
         if (page.first >= 0 && index >= page.first && index < page.first + int(page.rows.size()))
             return page.rows[std::size_t(index - page.first)];
     // A walk that runs off a page reads a long page in its direction; a jump (open,
     // Locate, a bookmark) reads a short one around the record, so it costs the same in
-    // a list of any length.
+    // a list of any length. A record sought by Locate that happens to lie next to a page
+    // is a jump too: type-ahead does not walk on from it.
     bool forward = false;
     bool backward = false;
-    for (const Page &page : pages_) {
+    for (const Page &page : jump ? std::span<const Page>() : std::span<const Page>(pages_)) {
         forward = forward || (page.first >= 0 && index == page.first + int(page.rows.size()));
         backward = backward || (page.first >= 0 && index == page.first - 1);
     }
@@ -545,7 +547,7 @@ void TDataSet::clearBuffer()
     calcStale_ = false;
 }
 
-void TDataSet::loadCurrent()
+void TDataSet::loadCurrent(bool jump)
 {
     if (current_ < 0 || current_ >= int(ids_.size())) {
         clearBuffer();
@@ -553,7 +555,7 @@ void TDataSet::loadCurrent()
     }
     // The fields read the page row itself while browsing; a record removed by another
     // program since the list was read shows empty.
-    const TRecordData &row = rowAt(current_);
+    const TRecordData &row = rowAt(current_, jump);
     if (row.isEmpty())
         clearBuffer();
     else
@@ -678,10 +680,10 @@ void TDataSet::SetRecNo(int recNo)
         AfterScroll(this);
 }
 
-void TDataSet::scrollTo(int index)
+void TDataSet::scrollTo(int index, bool jump)
 {
     current_ = index;
-    loadCurrent();
+    loadCurrent(jump);
     notifyDataChanged(nullptr);
 }
 
@@ -1049,7 +1051,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
         if (BeforeScroll)
             BeforeScroll(this);
         if (index != current_)
-            scrollTo(index);
+            scrollTo(index, true);
         bof_ = eof_ = false;
         if (AfterScroll)
             AfterScroll(this);
@@ -1195,6 +1197,14 @@ void TDataSet::notifyDataChanged(TField *field)
 
 void TDataSet::fireDataSetChange()
 {
+    notifyDataChanged(nullptr);
+}
+
+void TDataSet::deferRefill()
+{
+    if (refillPending_)
+        return; // the details were told when the view fell behind
+    refillPending_ = true;
     notifyDataChanged(nullptr);
 }
 

@@ -241,7 +241,9 @@ protected:
     // handlers, scroll events); a dataset nobody follows may refill on its next use.
     bool observed() const;
     // The view is out of date: internalRefill runs before the dataset is used next.
-    void deferRefill() { refillPending_ = true; }
+    // Details of this view (which nobody follows either) are told at once, so that
+    // they too refill before they are used.
+    void deferRefill();
 
     // Helpers for subclasses.
     std::vector<TField *> storedFields() const; // data fields in buffer order
@@ -267,7 +269,8 @@ private:
             const_cast<TDataSet *>(this)->internalRefill();
         }
     }
-    void loadCurrent();
+    // jump: the record was sought (Locate), not walked to; see rowAt.
+    void loadCurrent(bool jump = false);
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
     void calculateFields();
@@ -275,7 +278,7 @@ private:
     // they are, when one of them is read next.
     void invalidateCalculatedFields();
     void calculateIfStale() const;
-    void scrollTo(int index);
+    void scrollTo(int index, bool jump = false);
     void resync(qint64 preferredId, int fallbackIndex);
     void fireDataSetChange();
     void runWithErrorHandler(const TDataSetErrorEvent &handler, const std::function<void()> &action);
@@ -288,7 +291,7 @@ private:
     void loadFirstIds();
     void ensureAllIds();
     int indexOfId(qint64 id) const; // -1 when the record is not in the view
-    const TRecordData &rowAt(int index);
+    const TRecordData &rowAt(int index, bool jump = false);
 
     QString name_;
     TDataSetState state_ = TDataSetState::dsInactive;

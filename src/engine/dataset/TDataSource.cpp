@@ -2,6 +2,8 @@
 
 #include "engine/dataset/TDataLink.h"
 
+#include <algorithm>
+
 namespace kv {
 
 TDataSource::~TDataSource()
@@ -68,11 +70,20 @@ void TDataSource::removeLink(TDataLink *link)
     links_.removeAll(link);
 }
 
+bool TDataSource::Observed() const
+{
+    return OnDataChange || OnStateChange ||
+           std::any_of(links_.begin(), links_.end(),
+                       [](const TDataLink *link) { return link->FollowsRecords(); });
+}
+
 void TDataSource::dataChanged(TField *field)
 {
     if (!enabled_)
         return;
     linksDataChanged(field);
+    if (field && OnFieldChange)
+        OnFieldChange(this, field);
     if (OnDataChange)
         OnDataChange(this, field);
 }

@@ -12,6 +12,8 @@ class TField;
 
 // Connects a dataset to the controls that show it. OnDataChange gets the changed
 // field, or nullptr when the record changed (scroll, open, refresh, cancel, post).
+// OnFieldChange gets field edits only (before OnDataChange): a rule that checks edits
+// belongs there, so that a detail nobody else follows need not be read on every move.
 class TDataSource {
 public:
     TDataSource() = default;
@@ -32,14 +34,15 @@ public:
     }
 
     std::function<void(TDataSource *sender, TField *field)> OnDataChange;
+    std::function<void(TDataSource *sender, TField *field)> OnFieldChange;
     std::function<void(TDataSource *sender)> OnStateChange;
     std::function<void(TDataSource *sender)> OnUpdateData;
 
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
-    // Whether anything follows the dataset through this source (controls, details,
-    // handlers).
-    bool Observed() const { return !links_.isEmpty() || OnDataChange || OnStateChange; }
+    // Whether anything follows the dataset's records through this source as they change
+    // (controls, followed details, OnDataChange or OnStateChange handlers).
+    bool Observed() const;
 
     // Engine use: called by the dataset.
     void dataChanged(TField *field);

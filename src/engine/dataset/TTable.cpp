@@ -177,6 +177,8 @@ public:
         table_.masterChanged();
     }
     void StateChanged() override { table_.masterChanged(); }
+    // A detail nobody follows refills when it is read.
+    bool FollowsRecords() const override { return table_.observed(); }
 
 private:
     TTable &table_;
@@ -194,8 +196,9 @@ struct TTable::Shared {
         bool withRecords = false; // reads the records with their ids
     };
     QHash<QString, FirstRecords> firstRecords;
-    QHash<QString, std::shared_ptr<SqlStatement>> locates; // by condition
-    MasterLinkShape link;                                  // worked out on first need after open
+    QHash<MatchShape, std::shared_ptr<SqlStatement>> locates;
+    QHash<int, QString> conditions; // by field position and kind of match
+    MasterLinkShape link;           // worked out on first need after open
     // Parts of the statements' text that stay while the table is open.
     QString orderBy;
     QString storageTable;
@@ -275,6 +278,7 @@ void TTable::forgetStatementParts() const
 {
     shared_->firstRecords.clear();
     shared_->locates.clear();
+    shared_->conditions.clear();
     shared_->link = {};
     shared_->orderBy.clear();
     shared_->storageTable.clear();
@@ -480,36 +484,72 @@ QVariant TTable::sqlValue(const TFieldDef &field, const QVariant &value, bool ke
 QString TTable::fieldCondition(const TFieldDef &field, const QVariant &value, TLocateOptions options,
                                QVariantList &params) const
 {
-    const int position = definition_.fieldPosition(field.name);
-    const bool keyText = position < definition_.primaryKeyCount && isTextType(field.type);
-    const QString column = q(field.name);
-    const bool emptyValue = value.isNull() || (isTextType(field.type) && value.toString().isEmpty());
-    if (emptyValue) {
-        if (isTextType(field.type) && !(options & loPartialKey))
-            return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
-        if (isTextType(field.type))
-            return EveryRecord;
-        return QStringLiteral("%1 IS NULL").arg(column);
+    const MatchKind kind = matchKind(field, value, options, params);
+    return conditionText(definition_.fieldPosition(field.name), kind);
+}
+
+TTable::MatchKind TTable::matchKind(const TFieldDef &field, const QVariant &value, TLocateOptions options,
+                                    QVariantList &params) const
+{
+    const bool text = isTextType(field.type);
+    const QString textValue = text ? value.toString() : QString();
+    if (value.isNull() || (text && textValue.isEmpty())) {
+        if (text && !(options & loPartialKey))
+            return MatchKind::EmptyText;
+        return text ? MatchKind::AnyText : MatchKind::Null;
     }
-    if (isTextType(field.type) && (options & loCaseInsensitive) &&
-        WesternCollation::prefixRangeFits(value.toString())) {
+    if (text && (options & loCaseInsensitive) && WesternCollation::prefixRangeFits(textValue)) {
         // The range of the collation, which an index in it answers.
-        const QString range = Database().connection().prefixRange(column);
-        params.append(value.toString());
-        params.append(value.toString());
+        params.append(textValue);
+        params.append(textValue);
         if (options & loPartialKey)
-            return range;
-        params.append(value.toString());
+            return MatchKind::PrefixRange;
+        params.append(textValue);
         params.append(int(options));
-        return range + QStringLiteral(" AND kv_match(%1, ?, ?)").arg(column);
+        return MatchKind::ExactRange;
     }
-    if (isTextType(field.type) && options != 0) {
-        params.append(value.toString());
+    if (text && options != 0) {
+        params.append(textValue);
         params.append(int(options));
-        return QStringLiteral("kv_match(%1, ?, ?)").arg(column);
+        return MatchKind::TextMatch;
     }
+    const bool keyText = text && definition_.fieldPosition(field.name) < definition_.primaryKeyCount;
     params.append(sqlValue(field, value, keyText));
-    return QStringLiteral("%1 = ?").arg(column);
+    return MatchKind::Equal;
+}
+
+const QString &TTable::conditionText(int position, MatchKind kind) const
+{
+    // Worked out once per field and kind while the table is open.
+    QString &text = shared_->conditions[position * 8 + int(kind)];
+    if (!text.isEmpty())
+        return text;
+    const QString column = q(definition_.fields.at(position).name);
+    const QString range = Database().connection().prefixRange(column);
+    switch (kind) {
+    case MatchKind::EmptyText:
+        text = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+        break;
+    case MatchKind::AnyText:
+        text = EveryRecord;
+        break;
+    case MatchKind::Null:
+        text = QStringLiteral("%1 IS NULL").arg(column);
+        break;
+    case MatchKind::PrefixRange:
+        text = range;
+        break;
+    case MatchKind::ExactRange:
+        text = range + QStringLiteral(" AND kv_match(%1, ?, ?)").arg(column);
+        break;
+    case MatchKind::TextMatch:
+        text = QStringLiteral("kv_match(%1, ?, ?)").arg(column);
+        break;
+    case MatchKind::Equal:
+        text = QStringLiteral("%1 = ?").arg(column);
+        break;
+    }
+    return text;
 }
 
 const TTable::MasterLinkShape &TTable::masterLinkShape() const
@@ -927,30 +967,45 @@ void TTable::internalInitNewRecord()
     }
 }
 
+TTable::MatchShape TTable::matchShape(const QStringList &keyFields, const QVariantList &values,
+                                      TLocateOptions options, QVariantList &params) const
+{
+    MatchShape shape{viewWhere(params), {}};
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const int position = definition_.fieldPosition(keyFields.at(i));
+        if (position < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(keyFields.at(i)));
+        const MatchKind kind = matchKind(definition_.fields.at(position), values.at(i), options, params);
+        shape.fields.append(position * 8 + int(kind));
+    }
+    return shape;
+}
+
+QString TTable::matchText(const MatchShape &shape) const
+{
+    QString where = shape.view;
+    for (const int field : shape.fields)
+        where += QLatin1String(" AND ") + conditionText(field / 8, MatchKind(field % 8));
+    return where;
+}
+
 QString TTable::matchWhere(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
                            QVariantList &params) const
 {
-    QStringList conditions{viewWhere(params)};
-    for (int i = 0; i < keyFields.size(); ++i) {
-        const TFieldDef *field = definition_.findField(keyFields.at(i));
-        if (!field)
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(keyFields.at(i)));
-        conditions.append(fieldCondition(*field, values.at(i), options, params));
-    }
-    return conditions.join(QLatin1String(" AND "));
+    return matchText(matchShape(keyFields, values, options, params));
 }
 
 qint64 TTable::internalLocateId(const QStringList &keyFields, const QVariantList &values,
                                 TLocateOptions options, const std::function<bool(qint64)> &inView)
 {
     QVariantList params;
-    const QString where = matchWhere(keyFields, values, options, params);
-    // Found by its condition alone: a type-ahead key does not build the whole text.
-    std::shared_ptr<SqlStatement> &slot = shared_->locates[where];
+    const MatchShape shape = matchShape(keyFields, values, options, params);
+    // Found by the shape of its condition: a type-ahead key builds no text.
+    std::shared_ptr<SqlStatement> &slot = shared_->locates[shape];
     if (!slot)
         slot = std::make_shared<SqlStatement>(Database().connection(),
                                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
-                                                  .arg(storageTable(), where, orderClause()));
+                                                  .arg(storageTable(), matchText(shape), orderClause()));
     SqlStatement &select = *slot;
     select.reset();
     select.bindAll(params);

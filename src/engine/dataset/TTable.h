@@ -3,6 +3,9 @@
 #include "engine/dataset/TDataSet.h"
 #include "engine/schema/TTableDef.h"
 
+#include <QHashFunctions>
+#include <QVarLengthArray>
+
 #include <memory>
 
 namespace kv {
@@ -87,10 +90,33 @@ private:
     void forgetStatementParts() const;
     const QString &storageTable() const;
     const QString &orderClause() const;
+    // What a located value asks of its field: the condition's text depends on this alone,
+    // the value and options go in as parameters.
+    enum class MatchKind { EmptyText, AnyText, Null, PrefixRange, ExactRange, TextMatch, Equal };
+    // The condition of a Locate or Lookup: the view's condition and, per key field, its
+    // position and kind of match; a type-ahead key finds its statement by it.
+    struct MatchShape {
+        QString view;
+        QVarLengthArray<int, 4> fields;
+        bool operator==(const MatchShape &other) const
+        {
+            return view == other.view && fields == other.fields;
+        }
+        friend size_t qHash(const MatchShape &shape, size_t seed = 0)
+        {
+            return qHashMulti(seed, shape.view, qHashRange(shape.fields.begin(), shape.fields.end()));
+        }
+    };
+    MatchShape matchShape(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
+                          QVariantList &params) const;
+    QString matchText(const MatchShape &shape) const;
     QString matchWhere(const QStringList &keyFields, const QVariantList &values, TLocateOptions options,
                        QVariantList &params) const;
     QString fieldCondition(const TFieldDef &field, const QVariant &value, TLocateOptions options,
                            QVariantList &params) const;
+    MatchKind matchKind(const TFieldDef &field, const QVariant &value, TLocateOptions options,
+                        QVariantList &params) const;
+    const QString &conditionText(int position, MatchKind kind) const;
     QVariant sqlValue(const TFieldDef &field, const QVariant &value, bool keyField) const;
     QString orderBy() const;
     QStringList indexFields() const;

@@ -50,6 +50,38 @@ TEST_F(DataSourceTest, DataAndStateChangesReachSourceAndLinks)
     EXPECT_TRUE(link.seen.contains(QStringLiteral("state")));
 }
 
+// A rule on field edits hears the edits only, before the handler of every change: a rule
+// that rejects an edit stops it before anyone else hears of it.
+TEST_F(DataSourceTest, FieldEditHandlerHearsEditsOnlyAndFirst)
+{
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    TDataSource ds(t);
+    t->Open();
+    addCultivar(t, QStringLiteral("Abba"), QStringLiteral("NL"));
+    addCultivar(t, QStringLiteral("Bing"), QStringLiteral("NL"));
+    QStringList heard;
+    ds.OnFieldChange = [&](TDataSource *, TField *field) {
+        heard.append(QStringLiteral("edit ") + field->FieldName());
+        if (field->AsString() == QStringLiteral("zwart"))
+            throw EDatabaseError(QStringLiteral("Geen zwarte tulpen"));
+    };
+    ds.OnDataChange = [&](TDataSource *, TField *field) {
+        heard.append(QStringLiteral("change ") + (field ? field->FieldName() : QStringLiteral("*")));
+    };
+    t->First();
+    t->Next();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("change *"), QStringLiteral("change *")}));
+    heard.clear();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Kleur"))->SetAsString(QStringLiteral("rood"));
+    EXPECT_THROW(t->FieldByName(QStringLiteral("Kleur"))->SetAsString(QStringLiteral("zwart")),
+                 EDatabaseError);
+    t->Cancel();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("change *"), QStringLiteral("edit Kleur"),
+                                  QStringLiteral("change Kleur"), QStringLiteral("edit Kleur"),
+                                  QStringLiteral("change *")}));
+}
+
 TEST_F(DataSourceTest, DisableControlsHoldsNotificationsUntilEnabled)
 {
     TTable *t = table(QStringLiteral("Cdata.DB"));

@@ -47,6 +47,39 @@ INSTANTIATE_TEST_SUITE_P(Options, LocateTest,
                                            LocateCase{"éLÉ", loCaseInsensitive | loPartialKey, "Élégance"},
                                            LocateCase{"Zomer", loCaseInsensitive | loPartialKey, ""}));
 
+// One open table answers every kind of search in turn, each by its own condition: a
+// statement kept from one kind of search must not answer another.
+TEST_F(NavigationTest, EveryKindOfSearchOnOneTableFindsItsOwnMatch)
+{
+    addCultivar(t, QStringLiteral("1e Kwaliteit"), QStringLiteral("NL"), 5);
+    const LocateCase cases[] = {
+        {"ap", loCaseInsensitive | loPartialKey, "Apeldoorn"},
+        {"APELDOORN", loCaseInsensitive, "Apeldoorn"},
+        {"1E", loCaseInsensitive | loPartialKey, "1e Kwaliteit"},
+        {"1e kwaliteit", loCaseInsensitive, "1e Kwaliteit"},
+        {"Bi", loPartialKey, "Bing"},
+        {"bi", loCaseInsensitive | loPartialKey, "Bing"},
+        {"Abba", 0, "Abba"},
+        {"", 0, ""},
+        {"", loPartialKey, "1e Kwaliteit"},
+        {"ab", loCaseInsensitive, ""},
+        {"ÉLÉGANCE", loCaseInsensitive, "Élégance"},
+        {"bing", 0, ""},
+    };
+    for (const LocateCase &c : cases) {
+        t->Last();
+        const QString last = current();
+        const QString value = QString::fromUtf8(c.value);
+        const QString expected = QString::fromUtf8(c.found);
+        const bool found = t->Locate(QStringLiteral("Cultivar"), value, c.options);
+        EXPECT_EQ(found, !expected.isEmpty()) << c.value << " " << c.options;
+        EXPECT_EQ(current(), found ? expected : last) << c.value << " " << c.options;
+        EXPECT_EQ(t->Lookup(QStringLiteral("Cultivar"), {value}, QStringLiteral("Hoofdgroep")).isNull(),
+                  t->Locate(QStringLiteral("Cultivar"), value) == false)
+            << c.value;
+    }
+}
+
 TEST_F(NavigationTest, LocateOnNumbersAndLookupDoesNotMove)
 {
     ASSERT_TRUE(t->Locate(QStringLiteral("Hoofdgroep"), 4));

@@ -23,6 +23,18 @@ TTableDef wideTable(int numbers)
 
 class RecordReadingTest : public EngineTest {
 protected:
+    // Cultivars C000, C001, ... with their number as main group, written in one go.
+    void fillCultivars(int count)
+    {
+        SqlTransaction fill(*database);
+        for (int i = 0; i < count; ++i)
+            SqlStatement::execute(
+                *database,
+                QStringLiteral("INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", \"Hoofdgroep\") "
+                               "VALUES (?, 'NL', ?)"),
+                {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
+        fill.commit();
+    }
     // Every field of every record as text, walked through a freshly opened table.
     QStringList walk(const QString &tableName)
     {
@@ -93,16 +105,7 @@ TEST_F(RecordReadingTest, ScatteredRecordsReadTheirOwnValues)
 // of records is read, shows empty; the records around it keep their own values.
 TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
 {
-    {
-        SqlTransaction fill(*database);
-        for (int i = 0; i < 600; ++i)
-            SqlStatement::execute(
-                *database,
-                QStringLiteral("INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", \"Hoofdgroep\") "
-                               "VALUES (?, 'NL', ?)"),
-                {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), i});
-        fill.commit();
-    }
+    fillCultivars(600);
     TTable *t = table(QStringLiteral("Cdata.DB"));
     t->Open();
     t->SetRecNo(1); // reads the whole list (an open reads only its beginning)
@@ -118,4 +121,32 @@ TEST_F(RecordReadingTest, RecordRemovedBeforeItsPageIsReadShowsEmpty)
     t->Next();
     EXPECT_EQ(t->FieldByName(QStringLiteral("Cultivar"))->AsString(), QStringLiteral("C551"));
     EXPECT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), 551);
+}
+
+// Type-ahead lands on records anywhere, also right after the records read so far; each
+// shows its own values, and walking on from it in either direction reads the rest right.
+TEST_F(RecordReadingTest, RecordsFoundNextToThoseReadShowTheirOwnValues)
+{
+    fillCultivars(600);
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    t->Open();
+    const auto group = [&] { return t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(); };
+    for (const int target : {32, 33, 40, 39, 48, 7, 599, 598, 300}) {
+        ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"),
+                              QStringLiteral("c%1").arg(target, 3, 10, QLatin1Char('0')),
+                              loCaseInsensitive | loPartialKey));
+        EXPECT_EQ(group(), target);
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Cultivar"))->AsString(),
+                  QStringLiteral("C%1").arg(target, 3, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C100")));
+    for (int expected = 101; expected < 600; ++expected) {
+        t->Next();
+        ASSERT_EQ(group(), expected);
+    }
+    ASSERT_TRUE(t->Locate(QStringLiteral("Cultivar"), QStringLiteral("C257")));
+    for (int expected = 256; expected >= 0; --expected) {
+        t->Prior();
+        ASSERT_EQ(group(), expected);
+    }
 }
