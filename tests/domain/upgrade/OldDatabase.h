@@ -151,11 +151,10 @@ inline void fillTable(TDatabase &db, const TTableDef &def, int count,
         columns << SqlStatement::quoteIdentifier(f.name);
         marks << QStringLiteral("?");
     }
-    SqlTransaction transaction(db.handle());
-    SqlStatement insert(db.handle(),
-                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(SqlStatement::quoteIdentifier(def.tableName),
-                                 columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    SqlTransaction transaction(db);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(SqlStatement::quoteIdentifier(def.tableName),
+                                     columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
     for (int n = 0; n < count; ++n) {
         const QVariantList keys = keyValues(n);
         QVariantList values;
