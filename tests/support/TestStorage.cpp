@@ -21,9 +21,14 @@ bool TestStorage::serverRun()
            !serverUri().isEmpty();
 }
 
-TestStorage::TestStorage(const QString &folder) : name_(folder)
+bool TestStorage::serverAvailable()
 {
-    if (!serverRun())
+    return !serverUri().isEmpty();
+}
+
+TestStorage::TestStorage(const QString &folder, bool alwaysOnServer) : name_(folder)
+{
+    if (!(alwaysOnServer ? serverAvailable() : serverRun()))
         return;
     static std::atomic<int> counter = 0;
     schema_ = QStringLiteral("kvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
@@ -46,6 +51,8 @@ TestStorage::~TestStorage()
         return;
     try {
         PgConnection server(serverUri());
+        // A connection the test left in a transaction must not hold up the run.
+        server.execute(QStringLiteral("SET lock_timeout = 5000"));
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
     } catch (...) {
         // The throwaway server goes with the test run.

@@ -10,7 +10,8 @@ namespace kv::test {
 // its own on that server, dropped again when the storage ends.
 class TestStorage {
 public:
-    explicit TestStorage(const QString &folder);
+    // alwaysOnServer: on the test server whatever the run (check serverAvailable() first).
+    explicit TestStorage(const QString &folder, bool alwaysOnServer = false);
     ~TestStorage();
     TestStorage(const TestStorage &) = delete;
     TestStorage &operator=(const TestStorage &) = delete;
@@ -22,6 +23,7 @@ public:
     bool onServer() const { return !schema_.isEmpty(); }
     // Whether this test run keeps its databases on the server.
     static bool serverRun();
+    static bool serverAvailable();
 
 private:
     QString name_;

@@ -131,6 +131,8 @@ void TRecordLocks::lock(const QString &tableName, qint64 recordId)
         return;
     }
     SqlTransaction transaction(db);
+    // Two programs locking at once take turns: the second sees the first one's lock.
+    db.serialize(QStringLiteral("kv_locks"));
     SqlStatement holder(
         db, QStringLiteral(
                 "SELECT user_name, host, pid, started FROM kv_locks WHERE table_name = ? AND record_id = ?"));

@@ -447,6 +447,11 @@ void PgSqlConnection::recordNumbersCopied(const QString &table)
         {q(table)});
 }
 
+void PgSqlConnection::serialize(const QString &name)
+{
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {name});
+}
+
 bool PgSqlConnection::sessionAlive(qint64 sessionId)
 {
     if (sessionId == session_)

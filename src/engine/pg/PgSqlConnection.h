@@ -48,6 +48,7 @@ public:
                        const QStringList &masterFields, const QStringList &detailFields) override;
     void recordNumbersCopied(const QString &table) override;
 
+    void serialize(const QString &name) override;
     qint64 sessionId() const override { return session_; }
     bool sessionAlive(qint64 sessionId) override;
 

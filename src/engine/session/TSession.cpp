@@ -1,5 +1,7 @@
 #include "engine/session/TSession.h"
 
+#include "engine/pg/PgConnection.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Paths.h"
 
@@ -45,7 +47,10 @@ void TSession::loadIfNeeded() const
     QSettings file(Paths::aliasFile(), QSettings::IniFormat);
     for (const QString &group : file.childGroups()) {
         file.beginGroup(group);
-        const QString path = file.value(QStringLiteral("PATH")).toString();
+        // A server address with a comma reads back as a list.
+        const QVariant stored = file.value(QStringLiteral("PATH"));
+        const QString path =
+            stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u',') : stored.toString();
         const QString driver = file.value(QStringLiteral("DRIVER"), QStringLiteral("PARADOX")).toString();
         file.endGroup();
         if (path.isEmpty())
@@ -79,7 +84,9 @@ QStringList TSession::aliasNames() const
 void TSession::addStandardAlias(const QString &alias, const QString &folder, const QString &driver)
 {
     loadIfNeeded();
-    aliases_.insert(alias.toUpper(), Alias{QDir::cleanPath(folder), driver});
+    // A server's address is kept as written; a folder in its plain spelling.
+    aliases_.insert(alias.toUpper(),
+                    Alias{PgConnection::isServerUri(folder) ? folder : QDir::cleanPath(folder), driver});
     displayNames_.insert(alias.toUpper(), alias);
 }
 

@@ -97,6 +97,11 @@ public:
     // After records were copied into a table with their record numbers.
     virtual void recordNumbersCopied(const QString &table) { Q_UNUSED(table) }
 
+    // Inside a transaction: waits until no other connection's transaction holds the same
+    // name, and holds it until this transaction ends. (A SQLite transaction that writes
+    // holds the whole file already.)
+    virtual void serialize(const QString &name) { Q_UNUSED(name) }
+
     // The server session of this connection (0 on SQLite), and whether another one is
     // still connected: record locks of a session that has gone are void.
     virtual qint64 sessionId() const { return 0; }

@@ -6,9 +6,10 @@ namespace kv::test {
 
 QString CultivarDbEnv::makeDatabase(const QString &name, const QString &fixture)
 {
-    const QString folder = makeFolder(name);
-    SampleDatabase::Create(folder, QStringLiteral(KELVADORN_TEST_DATA "/cultivardb/") + fixture);
-    return folder;
+    storages_.push_back(std::make_unique<TestStorage>(makeFolder(name)));
+    const QString database = storages_.back()->name();
+    SampleDatabase::Create(database, QStringLiteral(KELVADORN_TEST_DATA "/cultivardb/") + fixture);
+    return database;
 }
 
 } // namespace kv::test
