@@ -3,6 +3,7 @@
 #include "domain/cultivardb/TDMod.h"
 #include "domain/records/TRecordRules.h"
 #include "engine/database/TDatabase.h"
+#include "engine/sql/SqlConnection.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
@@ -89,14 +90,14 @@ protected:
         }
     }
 
-    sqlite3 *handle() { return dmod.tbCdata.Database().handle(); }
+    TDatabase &database() { return dmod.tbCdata.Database(); }
     void exec(const QString &sql, const QVariantList &params = {})
     {
-        SqlStatement::execute(handle(), sql, params);
+        SqlStatement::execute(database(), sql, params);
     }
     QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
-        return SqlStatement::scalar(handle(), sql, params);
+        return SqlStatement::scalar(database(), sql, params);
     }
     int count(const char *table, const QString &where, const QVariantList &params)
     {
@@ -109,10 +110,12 @@ protected:
                      const QString &status = QStringLiteral("DLV/LBO"))
     {
         exec(QStringLiteral(
-                 "INSERT INTO \"Cdata.DB\" (Cultivar, Source, Status, Hoofdgroep, Kleur, Remarks, "
-                 "StdOogstType) VALUES (?, ?, ?, 1, 'rood', 'Lange opmerking\r\nover twee regels', 0)"),
+                 "INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", \"Status\", \"Hoofdgroep\", \"Kleur\", "
+                 "\"Remarks\", "
+                 "\"StdOogstType\") VALUES (?, ?, ?, 1, 'rood', 'Lange opmerking\r\nover twee regels', 0)"),
              {name, origin, status});
-        exec(QStringLiteral("INSERT INTO \"Csizes.DB\" (Cultivar, Source, Size, Status, Aantal, Dk_p1) "
+        exec(QStringLiteral("INSERT INTO \"Csizes.DB\" (\"Cultivar\", \"Source\", \"Size\", \"Status\", "
+                            "\"Aantal\", \"Dk_p1\") "
                             "VALUES (?, ?, '10/11', ?, 500, 98)"),
              {name, origin, status});
         dmod.tbCdata.Refresh();
@@ -144,14 +147,27 @@ protected:
         EXPECT_FALSE(dmod.tbCstdOogstCopy.Active());
     }
     // Another running program (a child process) holds a record lock under a user name.
+    // On a server the other program is a connected session.
     void lockByOtherProgram(const QString &table, qint64 recordId, const QString &user)
     {
-        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(other.waitForStarted());
+        qint64 process = 0;
+        if (env.onServer()) {
+            otherConnection = std::make_unique<TDatabase>();
+            otherConnection->setDatabaseName(database().directory() +
+                                             QStringLiteral("&application_name=kelvadorn-other"));
+            otherConnection->open();
+            process = otherConnection->connection().sessionId();
+        } else {
+            other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            ASSERT_TRUE(other.waitForStarted());
+            process = other.processId();
+        }
         exec(QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started) "
                             "VALUES (?, ?, ?, ?, ?, NULL)"),
-             {table, recordId, user, QSysInfo::machineHostName(), other.processId()});
+             {table, recordId, user, QSysInfo::machineHostName(), process});
     }
+
+    std::unique_ptr<TDatabase> otherConnection;
 
     CultivarDbEnv env;
     TDMod dmod;
@@ -187,8 +203,9 @@ TEST_F(CopyOperations, CopiedOriginsCountOn)
         dmod.CopyCultivar();
         EXPECT_EQ(cdata("Source")->AsString(), c.copyOrigin);
         EXPECT_EQ(cdata("Cultivar")->AsString(), c.cultivar);
-        EXPECT_EQ(
-            count("Csizes.DB", QStringLiteral("Cultivar = ? AND Source = ?"), {c.cultivar, c.copyOrigin}), 1);
+        EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Cultivar\" = ? AND \"Source\" = ?"),
+                        {c.cultivar, c.copyOrigin}),
+                  1);
     }
     EXPECT_FALSE(nameEditable); // the copy keeps its name
     expectFlagsCleared();
@@ -199,18 +216,19 @@ TEST_F(CopyOperations, ApostropheInTheNameCopiesOnlyThatCultivar)
     goTo(QStringLiteral("World's Favourite"), QStringLiteral("Zeeland"));
     dmod.CopyCultivar();
     EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Zeeland1"));
-    EXPECT_EQ(count("Cdata.DB", QStringLiteral("Cultivar = 'World'"), {}), 1);
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("\"Cultivar\" = 'World'"), {}), 1);
     ASSERT_EQ(dmod.tbCsizes.RecordCount(), 1);
     EXPECT_EQ(csizes("Dk_p1")->AsInteger(), 10); // World's Favourite's own size
 }
 
 TEST_F(CopyOperations, StandardCultivarCopyIsTheGrowersOwnWithoutStock)
 {
-    exec(QStringLiteral("UPDATE \"Csizes.DB\" SET Geboekt = 10, PG_voorraad = 5, PG_geboekt = 1, "
-                        "PG_perfust = 2 WHERE Cultivar = 'Abba'"));
+    exec(QStringLiteral("UPDATE \"Csizes.DB\" SET \"Geboekt\" = 10, \"PG_voorraad\" = 5, \"PG_geboekt\" = 1, "
+                        "\"PG_perfust\" = 2 WHERE \"Cultivar\" = 'Abba'"));
     for (const char *oogst : {"10/11", "12/+"})
-        exec(QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (Cultivar, Source, Size, OogstSize, Qtyunit, "
-                            "StdQty_per_m2) VALUES ('Abba', 'Flevoland', '10/11', ?, 1, 40)"),
+        exec(QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (\"Cultivar\", \"Source\", \"Size\", "
+                            "\"OogstSize\", \"Qtyunit\", "
+                            "\"StdQty_per_m2\") VALUES ('Abba', 'Flevoland', '10/11', ?, 1, 40)"),
              {QString::fromLatin1(oogst)});
     dmod.tbCdata.Refresh();
     goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
@@ -227,13 +245,16 @@ TEST_F(CopyOperations, StandardCultivarCopyIsTheGrowersOwnWithoutStock)
         EXPECT_EQ(csizes("Dk_p1")->AsInteger(), 98);
         EXPECT_EQ(csizes("Dk_p1_w")->AsInteger(), 105);
     }
-    EXPECT_EQ(count("Cstdoogst.DB",
-                    QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland1' AND Size = '10/11'"), {}),
-              2);
+    EXPECT_EQ(
+        count("Cstdoogst.DB",
+              QStringLiteral("\"Cultivar\" = 'Abba' AND \"Source\" = 'Flevoland1' AND \"Size\" = '10/11'"),
+              {}),
+        2);
     // The source keeps everything.
-    EXPECT_EQ(count("Csizes.DB",
-                    QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland' AND Aantal = 1000"), {}),
-              1);
+    EXPECT_EQ(
+        count("Csizes.DB",
+              QStringLiteral("\"Cultivar\" = 'Abba' AND \"Source\" = 'Flevoland' AND \"Aantal\" = 1000"), {}),
+        1);
     EXPECT_FALSE(cdata("Broeivoorraad")->AsBoolean());
     expectFlagsCleared();
 }
@@ -247,18 +268,18 @@ TEST_F(CopyOperations, OriginChangedInTheDialogAndMemoCopiedWhole)
     EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Eigen teelt"));
     EXPECT_EQ(cdata("Status")->AsString(), QStringLiteral("Aangepast")); // the status rule ran in the dialog
     EXPECT_EQ(cdata("Remarks")->AsString(), QStringLiteral("Lange opmerking\r\nover twee regels"));
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Source = 'Eigen teelt'"), {}), 1);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Source\" = 'Eigen teelt'"), {}), 1);
 }
 
 TEST_F(CopyOperations, CancelInTheNewCultivarDialogLeavesNothing)
 {
     newCultivarAnswer = false;
-    const int cultivars = count("Cdata.DB", QStringLiteral("1"), {});
+    const int cultivars = count("Cdata.DB", QStringLiteral("TRUE"), {});
     goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
     dmod.CopyCultivar();
     EXPECT_EQ(newCultivarDialogs, 1);
-    EXPECT_EQ(count("Cdata.DB", QStringLiteral("1"), {}), cultivars);
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Source = 'Flevoland1'"), {}), 0);
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("TRUE"), {}), cultivars);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Source\" = 'Flevoland1'"), {}), 0);
     EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland"));
     EXPECT_TRUE(env.ui.messages.isEmpty());
     expectFlagsCleared();
@@ -270,14 +291,14 @@ TEST_F(CopyOperations, CultivarCopyFailingOnALockLeavesNoHalfCopy)
     // The first copied size record is the next row of the size table; another program holds it.
     const qint64 nextSize = scalar(QStringLiteral("SELECT max(rowid) + 1 FROM \"Csizes.DB\"")).toLongLong();
     lockByOtherProgram(QStringLiteral("Csizes.DB"), nextSize, QStringLiteral("kweker2"));
-    const int cultivars = count("Cdata.DB", QStringLiteral("1"), {});
-    const int sizes = count("Csizes.DB", QStringLiteral("1"), {});
+    const int cultivars = count("Cdata.DB", QStringLiteral("TRUE"), {});
+    const int sizes = count("Csizes.DB", QStringLiteral("TRUE"), {});
 
     EXPECT_EQ(errorOf([&] { dmod.CopyCultivar(); }), QStringLiteral("<abort>"));
     ASSERT_EQ(env.ui.messages.size(), 1);
     EXPECT_TRUE(env.ui.messages.front().text.contains(QStringLiteral("kweker2")));
-    EXPECT_EQ(count("Cdata.DB", QStringLiteral("1"), {}), cultivars);
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("1"), {}), sizes);
+    EXPECT_EQ(count("Cdata.DB", QStringLiteral("TRUE"), {}), cultivars);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("TRUE"), {}), sizes);
     EXPECT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland"));
     EXPECT_EQ(dmod.tbCsizes.RecordCount(), 2);
     expectFlagsCleared();
@@ -290,7 +311,8 @@ TEST_F(CopyOperations, SizeCopyCarriesStockAndForcingData)
     chosenSize = QStringLiteral("16/17");
     dmod.CopySizeRecord();
     EXPECT_TRUE(flagsDuringDialog);
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba' AND Source = 'Flevoland'"), {}), 3);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Cultivar\" = 'Abba' AND \"Source\" = 'Flevoland'"), {}),
+              3);
     goToSize(QStringLiteral("16/17"));
     EXPECT_EQ(csizes("Status")->AsString(), QStringLiteral("Toegevoegd"));
     EXPECT_EQ(csizes("Aantal")->AsInteger(), 1000);
@@ -308,24 +330,24 @@ TEST_F(CopyOperations, SizeCopyToASizeTheCultivarHasAddsNothing)
     chosenSize = QStringLiteral("12/+");
     EXPECT_EQ(errorOf([&] { dmod.CopySizeRecord(); }), LoadResString(QStringLiteral("Error KD 11")));
     EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba'"), {}), 2);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Cultivar\" = 'Abba'"), {}), 2);
     expectFlagsCleared();
 
     chosenSize.clear(); // Cancel in the size dialog
     dmod.CopySizeRecord();
     EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Abba'"), {}), 2);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Cultivar\" = 'Abba'"), {}), 2);
     expectFlagsCleared();
 }
 
 TEST_F(CopyOperations, SizeCopyOfACultivarWithoutSizesDoesNothing)
 {
-    exec(QStringLiteral("DELETE FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'"));
+    exec(QStringLiteral("DELETE FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Telstar'"));
     dmod.tbCdata.Refresh();
     goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
     chosenSize = QStringLiteral("8/9");
     dmod.CopySizeRecord();
-    EXPECT_EQ(count("Csizes.DB", QStringLiteral("Cultivar = 'Telstar'"), {}), 0);
+    EXPECT_EQ(count("Csizes.DB", QStringLiteral("\"Cultivar\" = 'Telstar'"), {}), 0);
     expectFlagsCleared();
 }
 
@@ -333,7 +355,7 @@ TEST_F(CopyOperations, SizeCopyFailingOnALockedCultivarClearsTheFlags)
 {
     goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
     const qint64 telstar =
-        scalar(QStringLiteral("SELECT rowid FROM \"Cdata.DB\" WHERE Cultivar = 'Telstar'")).toLongLong();
+        scalar(QStringLiteral("SELECT rowid FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'Telstar'")).toLongLong();
     lockByOtherProgram(QStringLiteral("Cdata.DB"), telstar, QStringLiteral("kweker2"));
     chosenSize = QStringLiteral("10/11");
     EXPECT_EQ(errorOf([&] { dmod.CopySizeRecord(); }), QStringLiteral("<abort>"));
@@ -345,8 +367,9 @@ TEST_F(CopyOperations, SizeCopyFailingOnALockedCultivarClearsTheFlags)
 
 TEST_F(CopyOperations, SoilToWaterIceTakesTheFourthPeriodForIce)
 {
-    exec(QStringLiteral("UPDATE \"Csizes.DB\" SET Dk_p1 = 100, Dk_p4 = 70, Kd_p4 = 17, Oogstdagen = 12 "
-                        "WHERE Cultivar = 'Abba' AND Size = '10/11'"));
+    exec(QStringLiteral(
+        "UPDATE \"Csizes.DB\" SET \"Dk_p1\" = 100, \"Dk_p4\" = 70, \"Kd_p4\" = 17, \"Oogstdagen\" = 12 "
+        "WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"));
     dmod.tbCdata.Refresh();
     goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
     goToSize(QStringLiteral("10/11"));
@@ -358,10 +381,12 @@ TEST_F(CopyOperations, SoilToWaterIceTakesTheFourthPeriodForIce)
     EXPECT_EQ(csizes("Oogstdagen_ice")->AsInteger(), 12);
     EXPECT_TRUE(csizes("Kostprijs_w")->IsNull()); // null stays null
     EXPECT_EQ(csizes("Status")->AsString(), QStringLiteral("DLV/LBO"));
-    EXPECT_EQ(scalar(QStringLiteral(
-                         "SELECT Dk_p_ice FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
-                  .toInt(),
-              70);
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral(
+                "SELECT \"Dk_p_ice\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"))
+            .toInt(),
+        70);
 }
 
 TEST_F(CopyOperations, SoilToWaterIceForAllFollowsTheMainGroupFilter)
@@ -372,18 +397,22 @@ TEST_F(CopyOperations, SoilToWaterIceForAllFollowsTheMainGroupFilter)
 
     EXPECT_EQ(cdata("Cultivar")->AsString(), QStringLiteral("Priscilla"));
     EXPECT_EQ(csizes("Cultivar")->AsString(), QStringLiteral("Priscilla")); // its sizes beside it
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Nova Lux'")).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Dk_p1_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Nova Lux'"))
+                  .toInt(),
               91);
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT Dk_p_ice FROM \"Csizes.DB\" WHERE Cultivar = 'Priscilla'")).toInt(),
+        scalar(QStringLiteral("SELECT \"Dk_p_ice\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Priscilla'"))
+            .toInt(),
         112);
     // Outside the group nothing changed.
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+        scalar(
+            QStringLiteral(
+                "SELECT \"Dk_p1_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"))
             .toInt(),
         105);
-    EXPECT_TRUE(
-        scalar(QStringLiteral("SELECT Dk_p2_w FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'")).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT \"Dk_p2_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Telstar'"))
+                    .isNull());
     ASSERT_EQ(env.ui.progressBoxes.size(), 1);
     EXPECT_EQ(env.ui.progressBoxes.front()->positions.back(), 100);
     EXPECT_FALSE(env.ui.progressBoxes.front()->visible);
@@ -394,10 +423,9 @@ TEST_F(CopyOperations, SoilToWaterIceForAllFollowsTheMainGroupFilter)
 TEST_F(CopyOperations, SoilToWaterIceForAllStopsAtALockAndRestores)
 {
     goTo(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"));
-    const qint64 strongGold =
-        scalar(QStringLiteral(
-                   "SELECT rowid FROM \"Csizes.DB\" WHERE Cultivar = 'Strong Gold' AND Source = 'Frankrijk'"))
-            .toLongLong();
+    const qint64 strongGold = scalar(QStringLiteral("SELECT rowid FROM \"Csizes.DB\" WHERE \"Cultivar\" = "
+                                                    "'Strong Gold' AND \"Source\" = 'Frankrijk'"))
+                                  .toLongLong();
     lockByOtherProgram(QStringLiteral("Csizes.DB"), strongGold, QStringLiteral("kweker2"));
     EXPECT_EQ(errorOf([&] { dmod.CopySoilToWaterIceAll(); }), QStringLiteral("<abort>"));
     EXPECT_EQ(cdata("Cultivar")->AsString(), QStringLiteral("Telstar"));
@@ -406,11 +434,13 @@ TEST_F(CopyOperations, SoilToWaterIceForAllStopsAtALockAndRestores)
     EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
     // Cultivars before the locked one were done and stay done.
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+        scalar(
+            QStringLiteral(
+                "SELECT \"Dk_p1_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"))
             .toInt(),
         98);
-    EXPECT_TRUE(
-        scalar(QStringLiteral("SELECT Dk_p1_w FROM \"Csizes.DB\" WHERE Cultivar = 'Telstar'")).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT \"Dk_p1_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Telstar'"))
+                    .isNull());
 }
 
 } // namespace

@@ -37,6 +37,9 @@ class DatabaseChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(DatabaseChoice, OpensTheChosenDatabaseOrFallsBack)
 {
+    // The grower chooses a database by its folder; the folder run covers it.
+    if (TestStorage::serverRun())
+        GTEST_SKIP() << "the database choice names folders";
     const ChoiceCase &c = GetParam();
     CultivarDbEnv env;
     env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
@@ -111,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DatabaseChoice, EarlierUserFolderDefinitionDoesNotSurvive)
 {
+    // The grower chooses a database by its folder; the folder run covers it.
+    if (TestStorage::serverRun())
+        GTEST_SKIP() << "the database choice names folders";
     CultivarDbEnv env;
     env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
     env.defineAlias(QStringLiteral("UserCDataLoc"), env.makeDatabase(QStringLiteral("old-user")));

@@ -41,7 +41,7 @@ protected:
             TDatabase db;
             db.setDatabaseName(folder);
             db.open();
-            SqlTransaction transaction(db.handle());
+            SqlTransaction transaction(db);
             TTableCatalog(db).createTable(CultivarSchema::Kbroei14());
             TableRecordWriter writer(db, CultivarSchema::Kbroei14());
             for (const OldRecord &record : records) {
@@ -71,7 +71,7 @@ protected:
         TDatabase db;
         db.setDatabaseName(folder);
         db.open();
-        return SqlStatement::scalar(db.handle(), sql, params);
+        return SqlStatement::scalar(db, sql, params);
     }
     bool oldTableExists()
     {
@@ -83,12 +83,24 @@ protected:
     // Every stored value of both tables, to see that nothing changed.
     QString snapshot()
     {
-        return stored(
-                   QStringLiteral("SELECT group_concat(r, '|') FROM (SELECT quote(Cultivar) || quote(Source) "
-                                  "|| quote(Kleur) || quote(Status) AS r FROM \"Cdata.DB\" UNION ALL "
-                                  "SELECT quote(Cultivar) || quote(Size) || quote(Aantal) || quote(Dk_p2) "
-                                  "FROM \"Csizes.DB\")"))
-            .toString();
+        TDatabase db;
+        db.setDatabaseName(folder);
+        db.open();
+        QStringList rows;
+        for (const QString &sql :
+             {QStringLiteral(
+                  "SELECT \"Cultivar\", \"Source\", \"Kleur\", \"Status\" FROM \"Cdata.DB\" ORDER BY rowid"),
+              QStringLiteral("SELECT \"Cultivar\", \"Size\", \"Aantal\", \"Dk_p2\" FROM \"Csizes.DB\" ORDER "
+                             "BY rowid")}) {
+            SqlStatement select(db, sql);
+            while (select.step()) {
+                QStringList values;
+                for (int c = 0; c < select.columnCount(); ++c)
+                    values.append(select.isNull(c) ? QStringLiteral("NULL") : select.value(c).toString());
+                rows.append(values.join(u','));
+            }
+        }
+        return rows.join(u'|');
     }
 
     CultivarDbEnv env;
@@ -138,17 +150,21 @@ TEST_F(ImportOldData, ExistingCultivarGetsTheOldValuesAndANewSize)
     const int sizesBefore = stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\"")).toInt();
     auto dmod = start();
 
-    EXPECT_EQ(stored(QStringLiteral("SELECT Kleur FROM \"Cdata.DB\" WHERE Cultivar = 'Abba'")).toString(),
-              QStringLiteral("paars"));
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE Cultivar = 'Abba'")).toInt(), 1);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT \"Kleur\" FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'Abba'")).toString(),
+        QStringLiteral("paars"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'Abba'")).toInt(),
+              1);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\"")).toInt(), sizesBefore + 1);
     EXPECT_EQ(
-        stored(QStringLiteral("SELECT Dk_p2 FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '14/+'"))
+        stored(QStringLiteral(
+                   "SELECT \"Dk_p2\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '14/+'"))
             .toInt(),
         99);
     // The sizes the cultivar had keep their values.
     EXPECT_EQ(
-        stored(QStringLiteral("SELECT Dk_p2 FROM \"Csizes.DB\" WHERE Cultivar = 'Abba' AND Size = '10/11'"))
+        stored(QStringLiteral(
+                   "SELECT \"Dk_p2\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"))
             .toInt(),
         105);
     EXPECT_FALSE(oldTableExists());
@@ -176,19 +192,21 @@ TEST_F(ImportOldData, NewCultivarWithThreeSizesNeedsNoDialog)
     auto dmod = start();
 
     EXPECT_EQ(newCultivarDialogs, 0);
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE Cultivar = ?"),
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE \"Cultivar\" = ?"),
                      {QStringLiteral("Tête-à-Tête")})
                   .toInt(),
               1);
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE Cultivar = ? AND Kd_p1 = 25"),
-                     {QStringLiteral("Tête-à-Tête")})
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE \"Cultivar\" = ? AND \"Kd_p1\" = 25"),
+               {QStringLiteral("Tête-à-Tête")})
+            .toInt(),
+        3);
     // The old record's own values win over the values a new record starts with.
-    EXPECT_EQ(stored(QStringLiteral("SELECT Status || Kleur FROM \"Cdata.DB\" WHERE Cultivar = ?"),
-                     {QStringLiteral("Tête-à-Tête")})
-                  .toString(),
-              QStringLiteral("DLV/LBOgeel"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT \"Status\" || \"Kleur\" FROM \"Cdata.DB\" WHERE \"Cultivar\" = ?"),
+               {QStringLiteral("Tête-à-Tête")})
+            .toString(),
+        QStringLiteral("DLV/LBOgeel"));
     EXPECT_FALSE(oldTableExists());
 }
 
@@ -203,7 +221,7 @@ TEST_F(ImportOldData, ProgressReachesOneHundredAtTheLastOf200Records)
     writeOldTable(records);
     auto dmod = start();
 
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE Source = 'Lisse'")).toInt(),
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE \"Source\" = 'Lisse'")).toInt(),
               200);
     ASSERT_FALSE(env.ui.progressBoxes.isEmpty());
     const QList<int> positions = env.ui.progressBoxes.first()->positions;
@@ -236,8 +254,9 @@ TEST_F(ImportOldData, AnErrorEndsTheImportSilentlyAndKeepsTheOldTable)
     EXPECT_FALSE(env.ui.progressBoxes.first()->visible);
     EXPECT_EQ(env.ui.busyCursorDepth, 0);
     // What was handled before the error stays imported.
-    EXPECT_EQ(stored(QStringLiteral("SELECT Kleur FROM \"Cdata.DB\" WHERE Cultivar = 'Abba'")).toString(),
-              QStringLiteral("paars"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT \"Kleur\" FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'Abba'")).toString(),
+        QStringLiteral("paars"));
 }
 
 } // namespace

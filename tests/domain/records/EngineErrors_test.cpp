@@ -141,17 +141,17 @@ TEST_P(LockReportTest, RecordLockedByAnotherProgramNamesItsUser)
     TTable *table = nullptr;
     switch (GetParam().record) {
     case LockedRecord::Cultivar:
-        lockByOtherProgram(QStringLiteral("Cdata.DB"), rowid("Cdata.DB", QStringLiteral("1"), {}),
+        lockByOtherProgram(QStringLiteral("Cdata.DB"), rowid("Cdata.DB", QStringLiteral("TRUE"), {}),
                            QStringLiteral("Jansen"));
         table = &tbCdata;
         break;
     case LockedRecord::Size:
-        lockByOtherProgram(QStringLiteral("Csizes.DB"), rowid("Csizes.DB", QStringLiteral("1"), {}),
+        lockByOtherProgram(QStringLiteral("Csizes.DB"), rowid("Csizes.DB", QStringLiteral("TRUE"), {}),
                            QStringLiteral("Jansen"));
         table = &tbCsizes;
         break;
     case LockedRecord::Harvest:
-        lockByOtherProgram(QStringLiteral("Cstdoogst.DB"), rowid("Cstdoogst.DB", QStringLiteral("1"), {}),
+        lockByOtherProgram(QStringLiteral("Cstdoogst.DB"), rowid("Cstdoogst.DB", QStringLiteral("TRUE"), {}),
                            QStringLiteral("Jansen"));
         table = &tbCstdOogst;
         rules.tbCstdOogst = nullptr;
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineErrorsTest, LockLeftByAProgramThatEndedDoesNotBlock)
 {
     addCultivar(QStringLiteral("Apeldoorn"), QString());
-    lockByOtherProgram(QStringLiteral("Cdata.DB"), rowid("Cdata.DB", QStringLiteral("1"), {}),
+    lockByOtherProgram(QStringLiteral("Cdata.DB"), rowid("Cdata.DB", QStringLiteral("TRUE"), {}),
                        QStringLiteral("Jansen"));
     other.kill();
     other.waitForFinished();

@@ -218,7 +218,7 @@ TEST_F(InsertAndDeleteTest, NewSizeFirstPostsThePendingCultivarChange)
     tbCdata.FieldByName(QStringLiteral("Kleur"))->SetAsString(QStringLiteral("paars"));
     tbCsizes.Append();
     EXPECT_EQ(tbCdata.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(stored("Cdata.DB", "Kleur", QStringLiteral("1"), {}).toString(), QStringLiteral("paars"));
+    EXPECT_EQ(stored("Cdata.DB", "Kleur", QStringLiteral("TRUE"), {}).toString(), QStringLiteral("paars"));
 }
 
 } // namespace

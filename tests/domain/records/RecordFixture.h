@@ -88,45 +88,49 @@ protected:
     void addCultivar(const QString &name, const QString &status, int basis = 0,
                      const QString &source = QString())
     {
-        SqlStatement::execute(db.handle(),
-                              QStringLiteral("INSERT INTO \"Cdata.DB\" (Cultivar, Source, Status, Kleur, "
-                                             "Hoofdgroep, StdOogstType) VALUES (?, ?, ?, 'rood', 1, ?)"),
-                              {name, source, status, basis});
+        SqlStatement::execute(
+            db,
+            QStringLiteral("INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", \"Status\", \"Kleur\", "
+                           "\"Hoofdgroep\", \"StdOogstType\") VALUES (?, ?, ?, 'rood', 1, ?)"),
+            {name, source, status, basis});
     }
     void addSize(const QString &cultivar, const QString &size, const QString &status,
                  const QString &source = QString())
     {
         SqlStatement::execute(
-            db.handle(),
-            QStringLiteral("INSERT INTO \"Csizes.DB\" (Cultivar, Source, Size, Status, Dk_p2, "
-                           "Dk_p2_w, Aantal) VALUES (?, ?, ?, ?, 60, 50, 100)"),
+            db,
+            QStringLiteral(
+                "INSERT INTO \"Csizes.DB\" (\"Cultivar\", \"Source\", \"Size\", \"Status\", \"Dk_p2\", "
+                "\"Dk_p2_w\", \"Aantal\") VALUES (?, ?, ?, ?, 60, 50, 100)"),
             {cultivar, source, size, status});
     }
     void addHarvest(const QString &cultivar, const QString &size, const QString &oogstSize)
     {
         SqlStatement::execute(
-            db.handle(),
-            QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (Cultivar, Source, Size, OogstSize, "
-                           "StdQty_per_m2) VALUES (?, '', ?, ?, 1.5)"),
+            db,
+            QStringLiteral("INSERT INTO \"Cstdoogst.DB\" (\"Cultivar\", \"Source\", \"Size\", \"OogstSize\", "
+                           "\"StdQty_per_m2\") VALUES (?, '', ?, ?, 1.5)"),
             {cultivar, size, oogstSize});
     }
     void addDesignation(const QString &size)
     {
-        SqlStatement::execute(db.handle(),
-                              QStringLiteral("INSERT INTO \"Sizes.DB\" (Size, QtyUnit, Gebruikstype) "
-                                             "VALUES (?, 1, 0)"),
-                              {size});
+        SqlStatement::execute(
+            db,
+            QStringLiteral("INSERT INTO \"Sizes.DB\" (\"Size\", \"QtyUnit\", \"Gebruikstype\") "
+                           "VALUES (?, 1, 0)"),
+            {size});
     }
     QVariant stored(const char *table, const char *field, const QString &where, const QVariantList &params)
     {
-        return SqlStatement::scalar(db.handle(),
+        return SqlStatement::scalar(db,
                                     QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3")
                                         .arg(QString::fromLatin1(field), QString::fromLatin1(table), where),
                                     params);
     }
-    int count(const char *table, const QString &where = QStringLiteral("1"), const QVariantList &params = {})
+    int count(const char *table, const QString &where = QStringLiteral("TRUE"),
+              const QVariantList &params = {})
     {
-        return SqlStatement::scalar(db.handle(),
+        return SqlStatement::scalar(db,
                                     QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2")
                                         .arg(QString::fromLatin1(table), where),
                                     params)
@@ -138,7 +142,7 @@ protected:
         other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(other.waitForStarted());
         SqlStatement::execute(
-            db.handle(),
+            db,
             QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, "
                            "started) VALUES (?, ?, ?, ?, ?, NULL)"),
             {table, recordId, user, QSysInfo::machineHostName(), other.processId()});
@@ -146,7 +150,7 @@ protected:
     qint64 rowid(const char *table, const QString &where, const QVariantList &params)
     {
         return SqlStatement::scalar(
-                   db.handle(),
+                   db,
                    QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(QString::fromLatin1(table), where),
                    params)
             .toLongLong();

@@ -28,7 +28,7 @@ TEST_F(StatusAndGuardTest, FreeFieldOfAStandardCultivarChangesWithoutPermissionA
     for (const QString &status : {Dlv, QString()}) {
         SCOPED_TRACE(qPrintable(status));
         tbCdata.Close();
-        SqlStatement::execute(db.handle(), QStringLiteral("DELETE FROM \"Cdata.DB\""));
+        SqlStatement::execute(db, QStringLiteral("DELETE FROM \"Cdata.DB\""));
         addCultivar(QStringLiteral("Apeldoorn"), status);
         openAll();
         tbCdata.Edit();
