@@ -2,11 +2,10 @@
 // with records and a source that is no database are refused without writing anything.
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
-#include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
+#include "support/ServerSchema.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::ServerSchema;
 
 namespace {
 
@@ -67,34 +67,6 @@ QMap<QString, TableSnapshot> snapshot(const QString &name)
     }
     return tables;
 }
-
-// A schema of its own on the test server, dropped at the end; empty without a server.
-class ServerSchema {
-public:
-    ServerSchema()
-    {
-        const QString uri = qEnvironmentVariable("KELVADORN_TEST_POSTGRES_URI");
-        if (uri.isEmpty())
-            return;
-        schema_ = QStringLiteral("kvcopy_%1").arg(QCoreApplication::applicationPid());
-        PgConnection server(uri);
-        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
-        server.execute(QStringLiteral("CREATE SCHEMA %1").arg(schema_));
-        name_ =
-            uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + schema_;
-    }
-    ~ServerSchema()
-    {
-        if (!schema_.isEmpty())
-            PgConnection(qEnvironmentVariable("KELVADORN_TEST_POSTGRES_URI"))
-                .execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
-    }
-    QString name() const { return name_; }
-
-private:
-    QString schema_;
-    QString name_;
-};
 
 // The settings beside the tables, in one order whatever keeps them.
 QList<TCustomIniFile::Value> sortedSettings(const QString &name)

@@ -1,15 +1,16 @@
-// kelvadorn-cli upgrade --db FOLDER: brings the cultivar database in a folder up to date,
-// as the program does at start-up, without opening any window. For administrators of
-// a database shared by several workstations.
+// kelvadorn-cli upgrade --db FOLDER|URI: brings the cultivar database in a folder or on
+// a server up to date, as the program does at start-up, without opening any window. For
+// administrators of a database shared by several workstations.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "platform/core/Exceptions.h"
 #include "platform/settings/THMRegistry.h"
-#include "platform/settings/TIniFile.h"
 #include "platform/version/FileVersion.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ bool isProgramDatabase(const QString &folder)
     if (!session.isAlias(QStringLiteral("KELVA")))
         return false;
     const QString path = kv::TDatabase::resolveFolder(QStringLiteral("KELVA"));
+    if (kv::DatabaseLocation::onServer(folder))
+        return path == folder;
     return !path.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(folder).canonicalFilePath();
 }
 
@@ -52,16 +55,20 @@ const QStringList UpgradedTables{QStringLiteral("Cdata.DB"), QStringLiteral("Csi
 int runUpgrade(const QStringList &args)
 {
     if (args.size() != 2 || args.first() != QLatin1String("--db"))
-        throw kv::cli::UsageError(QStringLiteral("usage: kelvadorn-cli upgrade --db FOLDER"));
-    const QString folder = QDir(args.at(1)).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        throw kv::Exception(QStringLiteral("no such folder: %1").arg(folder));
-    const QFileInfo file(QDir(folder).filePath(kv::TDatabase::FileName));
-    if (!file.isFile())
-        throw kv::Exception(QStringLiteral("no database in %1").arg(folder));
-    if (!file.isWritable() || !QFileInfo(folder).isWritable())
-        throw kv::Exception(
-            QStringLiteral("the database in %1 is read-only: it cannot be upgraded").arg(folder));
+        throw kv::cli::UsageError(QStringLiteral("usage: kelvadorn-cli upgrade --db FOLDER|URI"));
+    // A folder by its absolute path; a server database by its address.
+    const bool onServer = kv::DatabaseLocation::onServer(args.at(1));
+    const QString folder = onServer ? args.at(1) : QDir(args.at(1)).absolutePath();
+    if (!onServer) {
+        if (!QFileInfo(folder).isDir())
+            throw kv::Exception(QStringLiteral("no such folder: %1").arg(folder));
+        const QFileInfo file(QDir(folder).filePath(kv::TDatabase::FileName));
+        if (!file.isFile())
+            throw kv::Exception(QStringLiteral("no database in %1").arg(folder));
+        if (!file.isWritable() || !QFileInfo(folder).isWritable())
+            throw kv::Exception(
+                QStringLiteral("the database in %1 is read-only: it cannot be upgraded").arg(folder));
+    }
     const QString version = kv::FileVersionText(QCoreApplication::applicationFilePath(), 2);
 
     QStringList changes;
@@ -83,11 +90,11 @@ int runUpgrade(const QStringList &args)
         printLine(change);
 
     // The mark is written only after every table change is in.
-    kv::TIniFile ini(QDir(folder).filePath(QStringLiteral("KDDBase.ini")));
+    const std::unique_ptr<kv::TCustomIniFile> ini = kv::TDatabaseIni::open(folder);
     const QString section = QStringLiteral("DBase");
     const QString key = QStringLiteral("Version");
-    if (ini.ReadString(section, key, QString()) != version || !ini.ValueExists(section, key)) {
-        ini.WriteString(section, key, version);
+    if (ini->ReadString(section, key, QString()) != version || !ini->ValueExists(section, key)) {
+        ini->WriteString(section, key, version);
         printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
     }
     if (isProgramDatabase(folder))
@@ -96,7 +103,8 @@ int runUpgrade(const QStringList &args)
 }
 
 const kv::cli::Registration registration(
-    QStringLiteral("upgrade"), QStringLiteral("bring the database in FOLDER up to date (--db FOLDER)"),
+    QStringLiteral("upgrade"),
+    QStringLiteral("bring the database in FOLDER or at URI up to date (--db FOLDER|URI)"),
     [](const QStringList &args) { return kv::cli::runCommand("upgrade", [&] { return runUpgrade(args); }); });
 
 } // namespace

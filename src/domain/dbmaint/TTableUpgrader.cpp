@@ -58,7 +58,7 @@ void TTableUpgrader::checkUniqueKey(const TTableDef &definition, int keyFieldCou
     // put right, rather than leave the user with a bare key violation at every start.
     QStringList columns;
     for (int i = 0; i < keyFieldCount; ++i)
-        columns << QStringLiteral("ifnull(%1, '')")
+        columns << QStringLiteral("coalesce(CAST(%1 AS TEXT), '')")
                        .arg(SqlStatement::quoteIdentifier(definition.fields.at(i).name));
     SqlStatement duplicates(
         Database(),

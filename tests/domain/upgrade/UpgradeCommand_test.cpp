@@ -1,5 +1,7 @@
 #include "../global/StartupFixture.h"
 #include "OldDatabase.h"
+#include "engine/database/TDatabaseIni.h"
+#include "support/ServerSchema.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -55,6 +57,28 @@ TEST_F(UpgradeCommandTest, UpgradesPrintsEachChangeAndWritesTheMark)
     const CliRun again = upgrade();
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out, QString());
+}
+
+TEST_F(UpgradeCommandTest, UpgradesADatabaseOnAServerAndKeepsTheMarkThere)
+{
+    const ServerSchema server;
+    if (server.name().isEmpty())
+        GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
+    {
+        TDatabase db;
+        db.setDatabaseName(server.name());
+        db.open();
+        buildOldDatabase(db, 3, 2, QtyPerMeter::OldOnly, true);
+    }
+    const CliRun run = runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), server.name()});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: added field StdOogstType INTEGER")));
+    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark 4.0.1.8"));
+    EXPECT_EQ(
+        TDatabaseIni::open(server.name())->ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), {}),
+        QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), server.name()}).out, QString());
 }
 
 enum class FolderHolds { Nothing, DuplicateSizes, EmptyDatabase };
