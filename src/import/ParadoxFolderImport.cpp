@@ -7,12 +7,13 @@
 #include "domain/dbmaint/TableUse.h"
 #include "domain/global/TProgressBox.h"
 #include "engine/database/DatabaseFileCopy.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "import/ParadoxTable.h"
 #include "platform/core/Exceptions.h"
-#include "platform/settings/TIniFile.h"
 #include "platform/ui/Ui.h"
 
 #include <QDate>
@@ -287,7 +288,8 @@ void ParadoxFolderImport::Run()
         progress(40.0 * ++done / files.size());
     }
 
-    if (!QDir().mkpath(database_))
+    // A folder is made when missing; a database on a server is there already.
+    if (!DatabaseLocation::onServer(database_) && !QDir().mkpath(database_))
         throw EDatabaseError(QStringLiteral("%1: the database folder cannot be made").arg(database_));
     if (HoldsRecords(database_)) {
         if (!Replace)
@@ -398,8 +400,8 @@ void ParadoxFolderImport::Run()
     transaction.commit();
 
     if (!VersionMark.isEmpty())
-        TIniFile(QDir(database_).filePath(QStringLiteral("KDDBase.ini")))
-            .WriteString(QStringLiteral("DBase"), QStringLiteral("Version"), VersionMark);
+        TDatabaseIni::open(database_)->WriteString(QStringLiteral("DBase"), QStringLiteral("Version"),
+                                                   VersionMark);
     progress(100);
 }
 

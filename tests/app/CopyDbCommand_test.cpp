@@ -4,7 +4,7 @@
 #include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
-#include "support/ServerSchema.h"
+#include "support/TestStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
-using kv::test::ServerSchema;
+using kv::test::TestStorage;
 
 namespace {
 
@@ -181,9 +181,9 @@ TEST_F(CopyDbCommandTest, CopiesEveryTableWithItsDefinitionIndexesAndRecordsInOr
 
 TEST_F(CopyDbCommandTest, ARoundTripThroughAServerDatabaseGivesTheSameTables)
 {
-    const ServerSchema server;
-    if (server.name().isEmpty())
+    if (!TestStorage::serverAvailable())
         GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
+    const TestStorage server(dir.filePath(QStringLiteral("server")), true);
     // The server keeps the settings in a table: they come back as values, not as the file.
     copyAlong({source, server.name(), dir.filePath(QStringLiteral("back"))}, false);
 }

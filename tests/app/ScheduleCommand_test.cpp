@@ -1,5 +1,6 @@
 #include "../domain/schedule/ScheduleExamples.h"
 #include "support/Cli.h"
+#include "support/TestStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,3 +326,32 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("Dk_p1=70")},
                     "outside the calendars of season 2000/2001"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A database on a server serves the command line as a folder does: the sample database
+// made there gives the same schedule, also with the key typed in another case.
+TEST(ScheduleFromAServer, SameScheduleAsFromAFolder)
+{
+    if (!kv::test::TestStorage::serverAvailable())
+        GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
+    QTemporaryDir dir;
+    const kv::test::TestStorage server(dir.filePath(QStringLiteral("server")), true);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    for (const QString &db : {server.name(), folder})
+        ASSERT_EQ(kv::test::runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), db}).exitCode, 0)
+            << db.toStdString();
+    QList<QByteArray> answers;
+    for (const QString &db : {server.name(), folder}) {
+        const kv::test::CliResult result = kv::test::runCli(
+            {QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2026"),
+             QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
+             QStringLiteral("2027-01-20"), QStringLiteral("--db"), db, QStringLiteral("--cultivar"),
+             QStringLiteral("abba"), QStringLiteral("--source"), QStringLiteral("FLEVOLAND"),
+             QStringLiteral("--size"), QStringLiteral("10/11")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        answers.append(result.out);
+    }
+    EXPECT_EQ(answers.at(0), answers.at(1));
+    EXPECT_TRUE(answers.at(0).contains("\"status\": 0"));
+    // Nothing was made in the working folder under the server's address.
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("postgresql:")));
+}

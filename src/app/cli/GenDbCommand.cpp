@@ -1,7 +1,8 @@
-// kelvadorn-cli gen-db --db FOLDER --cultivars N: a generated database for load tests.
+// kelvadorn-cli gen-db --db FOLDER|URI --cultivars N: a generated database for load tests.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
+#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kelvadorn-cli gen-db --db FOLDER --cultivars N [--seed S]\n");
+    std::fprintf(stderr, "usage: kelvadorn-cli gen-db --db FOLDER|URI --cultivars N [--seed S]\n");
     return 2;
 }
 
@@ -36,11 +37,13 @@ int run(const QStringList &args)
     }
     if (folder.isEmpty() || cultivars < 0)
         return usage();
-    const QString path = QDir(folder).absolutePath();
+    // A server database is named by its address; a folder is made when missing.
+    const bool server = kv::DatabaseLocation::onServer(folder);
+    const QString path = server ? folder : QDir(folder).absolutePath();
     QElapsedTimer timer;
     timer.start();
     try {
-        if (!QDir().mkpath(path))
+        if (!server && !QDir().mkpath(path))
             throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
         const auto counts = kv::GeneratedDatabase::Create(path, cultivars, seed);
         std::printf("%d cultivars, %d sizes, %d standard harvest records in %s (%.1f s)\n", counts.cultivars,
@@ -54,6 +57,6 @@ int run(const QStringList &args)
 
 const kv::cli::Registration
     registration(QStringLiteral("gen-db"),
-                 QStringLiteral("--db FOLDER --cultivars N: generate a large test database"), run);
+                 QStringLiteral("--db FOLDER|URI --cultivars N: generate a large test database"), run);
 
 } // namespace

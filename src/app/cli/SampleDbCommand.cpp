@@ -1,7 +1,8 @@
-// kelvadorn-cli sample-db --db FOLDER: a new database folder with the demonstration data.
+// kelvadorn-cli sample-db --db FOLDER|URI: a new database folder with the demonstration data.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/SampleDatabase.h"
+#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -19,19 +20,21 @@ int run(const QStringList &args)
         else if (args.at(i) == QLatin1String("--sample") && i + 1 < args.size())
             sampleFolder = args.at(++i);
         else {
-            std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER [--sample CSVFOLDER]\n");
+            std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER|URI [--sample CSVFOLDER]\n");
             return 2;
         }
     }
     if (folder.isEmpty()) {
-        std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER [--sample CSVFOLDER]\n");
+        std::fprintf(stderr, "usage: kelvadorn-cli sample-db --db FOLDER|URI [--sample CSVFOLDER]\n");
         return 2;
     }
     if (sampleFolder.isEmpty())
         sampleFolder = kv::SampleDatabase::FindSampleFolder();
-    const QString path = QDir(folder).absolutePath();
+    // A server database is named by its address; a folder is made when missing.
+    const bool server = kv::DatabaseLocation::onServer(folder);
+    const QString path = server ? folder : QDir(folder).absolutePath();
     try {
-        if (!QDir().mkpath(path))
+        if (!server && !QDir().mkpath(path))
             throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
         kv::SampleDatabase::Create(path, sampleFolder);
     } catch (const kv::Exception &error) {
@@ -44,6 +47,6 @@ int run(const QStringList &args)
 
 const kv::cli::Registration
     registration(QStringLiteral("sample-db"),
-                 QStringLiteral("--db FOLDER: create a database with the sample cultivars"), run);
+                 QStringLiteral("--db FOLDER|URI: create a database with the sample cultivars"), run);
 
 } // namespace

@@ -13,11 +13,12 @@ SqliteSizeRecord::SqliteSizeRecord(const QString &folder, const QString &cultiva
 {
     ReadOnlyDatabaseFile database(folder);
     // The record by its key as stored; a key typed in another case is looked for after.
-    static const QString byKey =
-        QStringLiteral("SELECT * FROM \"Csizes.DB\" WHERE Cultivar = ?1 AND Source = ?2 AND Size = ?3");
-    static const QString ignoringCase =
-        QStringLiteral("SELECT * FROM \"Csizes.DB\" WHERE Cultivar = ?1 COLLATE NOCASE "
-                       "AND IFNULL(Source, '') = ?2 COLLATE NOCASE AND IFNULL(Size, '') = ?3 COLLATE NOCASE");
+    static const QString byKey = QStringLiteral(
+        "SELECT * FROM \"Csizes.DB\" WHERE \"Cultivar\" = ?1 AND \"Source\" = ?2 AND \"Size\" = ?3");
+    // Case ignored as the tables' names do (ASCII letters), on either storage.
+    static const QString ignoringCase = QStringLiteral(
+        "SELECT * FROM \"Csizes.DB\" WHERE lower(\"Cultivar\") = lower(?1) AND "
+        "lower(coalesce(\"Source\", '')) = lower(?2) AND lower(coalesce(\"Size\", '')) = lower(?3)");
     std::unique_ptr<SqlStatement> record;
     bool found = false;
     try {
@@ -34,12 +35,11 @@ SqliteSizeRecord::SqliteSizeRecord(const QString &folder, const QString &cultiva
     if (!found)
         throw Exception(QStringLiteral("no size record for cultivar '%1', source '%2', size '%3'")
                             .arg(cultivar, source, size));
-    const QStringList names = database.columnNames(QStringLiteral("Csizes.DB"));
-    for (int c = 0; c < record->columnCount() && c < names.size(); ++c) {
+    for (int c = 0; c < record->columnCount(); ++c) {
         // Nulls (and blobs, which the schedule never reads) are left unset.
         const QVariant value = record->value(c);
         if (!value.isNull() && value.typeId() != QMetaType::QByteArray)
-            set(names.at(c), value);
+            set(record->columnName(c), value);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/database/ReadOnlyDatabaseFile.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/pg/PgConnection.h"
+#include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlFunctions.h"
 #include "engine/sql/SqlStatement.h"
@@ -16,6 +18,15 @@ namespace kv {
 
 ReadOnlyDatabaseFile::ReadOnlyDatabaseFile(const QString &folder)
 {
+    if (PgConnection::isServerUri(folder)) {
+        // A server database: a connection of its own that writes nothing either.
+        try {
+            connection_ = std::make_unique<PgSqlConnection>(folder);
+        } catch (const EDatabaseError &error) {
+            throw Exception(error.message());
+        }
+        return;
+    }
     const QString file = QDir(folder).filePath(TDatabase::FileName);
     if (!QFileInfo(file).isFile())
         throw Exception(QStringLiteral("no database in folder '%1'").arg(folder));
@@ -51,11 +62,9 @@ ReadOnlyDatabaseFile::~ReadOnlyDatabaseFile() = default;
 
 QStringList ReadOnlyDatabaseFile::columnNames(const QString &tableName)
 {
-    SqlStatement columns(*connection_, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-    columns.bind(1, TTableCatalog::storageName(tableName));
     QStringList names;
-    while (columns.step())
-        names << columns.text(0);
+    for (const SqlConnection::Column &column : connection_->columns(TTableCatalog::storageName(tableName)))
+        names << column.name;
     return names;
 }
 

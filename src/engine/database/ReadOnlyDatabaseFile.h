@@ -8,9 +8,9 @@
 
 namespace kv {
 
-// The database file of a folder opened for reading only, for headless readers that look
-// something up once: nothing is written into the folder, no lock, no session. In a
-// folder that cannot be written the file is read as it stands on disk.
+// The database file of a folder (or a database on a server) opened for reading only, for
+// headless readers that look something up once: nothing is written, no lock, no session.
+// In a folder that cannot be written the file is read as it stands on disk.
 class ReadOnlyDatabaseFile {
 public:
     // Throws Exception when the folder has no database file or it cannot be opened.

@@ -1,7 +1,7 @@
 #include "../global/StartupFixture.h"
 #include "OldDatabase.h"
 #include "engine/database/TDatabaseIni.h"
-#include "support/ServerSchema.h"
+#include "support/TestStorage.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -61,9 +61,9 @@ TEST_F(UpgradeCommandTest, UpgradesPrintsEachChangeAndWritesTheMark)
 
 TEST_F(UpgradeCommandTest, UpgradesADatabaseOnAServerAndKeepsTheMarkThere)
 {
-    const ServerSchema server;
-    if (server.name().isEmpty())
+    if (!TestStorage::serverAvailable())
         GTEST_SKIP() << "no test server (KELVADORN_TEST_POSTGRES_URI)";
+    const TestStorage server(env.path(QStringLiteral("server")), true);
     {
         TDatabase db;
         db.setDatabaseName(server.name());
