@@ -100,7 +100,9 @@ QStringList typedKeys(TDMod &dmod, int cultivars)
 
 double openTables(TDMod &dmod)
 {
-    return bestOf(3, [&] {
+    // An open takes a few milliseconds, so a scheduler hiccup in three tries can decide
+    // the ratio of two opens; the fastest of fifteen is what the open itself costs.
+    return bestOf(15, [&] {
         dmod.CloseCultivarTables();
         dmod.OpenCultivarTables();
     });

@@ -23,7 +23,10 @@ extra=()
 if command -v ccache >/dev/null; then
   extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# -O1 and line tables only: the sanitizers' usual level, and about half the compile time of
+# -O2 -g, which keeps a cold run of this script well inside half an hour on two cores.
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWITH_ASAN=ON -DWITH_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DBUILD_BENCHMARKS=OFF -DKELVADORN_TEST_BIN_DIR="$build/bin" "${extra[@]}" >/dev/null
 cmake --build "$asan" -j"$(nproc)" --target platform_tests engine_tests domain_tests
 # Qt keeps some allocations until the process ends; leaks are not what this run looks for.
