@@ -8,6 +8,8 @@
 #include "engine/sql/SqlStatement.h"
 #include "support/OtherProgram.h"
 
+#include <QDeadlineTimer>
+
 using namespace kv;
 using namespace kv::test;
 
@@ -126,6 +128,32 @@ TEST_F(RecordLocksTest, LockOfAKilledProgramIsGoneAtTheNextStart)
     EXPECT_EQ(lockRows(), 0);
     t->Edit();
     EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+}
+
+// A workstation that crashes must not keep its records locked until somebody starts the
+// program again: the lock of a program that has gone (on a server: whose session has
+// ended) no longer counts, for programs already running too.
+TEST_F(RecordLocksTest, LockOfAKilledProgramNoLongerCountsAtOnce)
+{
+    ChildProcess child(QStringLiteral("hold"), folder, markers, QStringLiteral("kweker3"));
+    ASSERT_TRUE(child.waitFor(QStringLiteral("edited")));
+    EXPECT_THROW(t->Edit(), EDatabaseError);
+    child.kill();
+    // The server ends the session of a closed connection within moments, not at once.
+    QDeadlineTimer deadline(3000);
+    for (;;) {
+        try {
+            t->Edit();
+            break;
+        } catch (const EDatabaseError &e) {
+            if (deadline.hasExpired())
+                FAIL() << "still locked after its program was killed: " << e.what();
+            QThread::msleep(20);
+        }
+    }
+    EXPECT_EQ(t->State(), TDataSetState::dsEdit);
+    t->Cancel();
+    EXPECT_EQ(lockRows(), 0);
 }
 
 TEST_F(RecordLocksTest, PostCancelAndCloseReleaseTheLock)
