@@ -24,17 +24,6 @@ QString quoted(const QStringList &names)
     return parts.join(QLatin1String(", "));
 }
 
-// The fields of a secondary index as the catalogue keeps them ("Field1;Field2").
-QStringList indexFields(TDatabase &database, const QString &tableName, const QString &indexName)
-{
-    return SqlStatement::scalar(database,
-                                QStringLiteral("SELECT fields FROM kv_indexes WHERE table_name = ? AND "
-                                               "index_name = ?"),
-                                {tableName, indexName})
-        .toString()
-        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
 // One spelling of a name's database for every way of writing it, to tell when source
 // and target are the same.
 QString identity(const QString &name)
@@ -117,7 +106,7 @@ void DatabaseCopy::Run()
         definitions << sourceCatalog.definition(table);
         targetCatalog.createTable(definitions.constLast());
         for (const QString &index : sourceCatalog.indexNames(table))
-            targetCatalog.addIndex(table, index, indexFields(*source, table, index));
+            targetCatalog.addIndex(table, index, sourceCatalog.indexFields(table, index));
     }
     QStringList counts;
     for (const TTableDef &definition : std::as_const(definitions))

@@ -511,6 +511,16 @@ QStringList TTableCatalog::indexNames(const QString &tableName) const
     return names;
 }
 
+QStringList TTableCatalog::indexFields(const QString &tableName, const QString &indexName) const
+{
+    return SqlStatement::scalar(connectionOf(database_),
+                                QStringLiteral("SELECT fields FROM kv_indexes WHERE table_name = ? AND "
+                                               "index_name = ?"),
+                                {tableName, indexName})
+        .toString()
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
 void TTableCatalog::addIndex(const QString &tableName, const QString &indexName, const QStringList &fields)
 {
     SqlConnection &db = connectionOf(database_);

@@ -27,6 +27,8 @@ public:
 
     // Secondary indexes (names as created), for upgrades that remove old ones.
     QStringList indexNames(const QString &tableName) const;
+    // The fields of a secondary index in their order; empty when there is no such index.
+    QStringList indexFields(const QString &tableName, const QString &indexName) const;
     void addIndex(const QString &tableName, const QString &indexName, const QStringList &fields);
     void deleteIndex(const QString &tableName, const QString &indexName);
 
