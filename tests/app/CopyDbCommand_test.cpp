@@ -4,26 +4,22 @@
 #include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
+#include "support/Cli.h"
 #include "support/TestStorage.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kv;
+using kv::test::CliResult;
+using kv::test::runCli;
 using kv::test::TestStorage;
 
 namespace {
-
-struct CliResult {
-    int exitCode;
-    QString out;
-    QString err;
-};
 
 // Everything a copy must carry over of one table, as the engine keeps it.
 struct TableSnapshot {
@@ -45,12 +41,7 @@ QMap<QString, TableSnapshot> snapshot(const QString &name)
         TableSnapshot &shot = tables[table];
         shot.definition = catalog.definition(table);
         for (const QString &index : catalog.indexNames(table))
-            shot.indexes << index + QStringLiteral(": ") +
-                                SqlStatement::scalar(database,
-                                                     QStringLiteral("SELECT fields FROM kv_indexes WHERE "
-                                                                    "table_name = ? AND index_name = ?"),
-                                                     {table, index})
-                                    .toString();
+            shot.indexes << index + QStringLiteral(": ") + catalog.indexFields(table, index).join(u';');
         QStringList columns{QStringLiteral("rowid")};
         for (const QString &field : shot.definition.fieldNames())
             columns << SqlStatement::quoteIdentifier(field);
@@ -118,15 +109,7 @@ protected:
         ini.write("[DBase]\r\nVersion=4.0.1.8\r\n[Algemeen]\r\nKwekerij=De Tulpenhof\r\n");
     }
 
-    CliResult run(const QStringList &args)
-    {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    CliResult run(const QStringList &args) { return runCli(args, environment); }
 
     CliResult copy(const QString &from, const QString &to)
     {
@@ -140,7 +123,7 @@ protected:
         for (qsizetype step = 1; step < names.size(); ++step) {
             const CliResult result = copy(names.at(step - 1), names.at(step));
             ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-            EXPECT_TRUE(result.out.contains(QStringLiteral("Csizes.DB: "))) << result.out.toStdString();
+            EXPECT_TRUE(result.outText().contains(QStringLiteral("Csizes.DB: "))) << result.out.toStdString();
         }
         const QString source = names.constFirst();
         const QString target = names.constLast();
@@ -204,8 +187,9 @@ TEST_F(CopyDbCommandTest, RefusesATargetThatHoldsRecordsAndLeavesItAsItWas)
     const QMap<QString, TableSnapshot> before = snapshot(target);
     const CliResult result = copy(source, target);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("already holds records"))) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains(QStringLiteral("nothing copied"))) << result.err.toStdString();
+    EXPECT_TRUE(result.errText().contains(QStringLiteral("already holds records")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.errText().contains(QStringLiteral("nothing copied"))) << result.err.toStdString();
     EXPECT_EQ(snapshot(target), before);
     EXPECT_FALSE(QFile::exists(QDir(target).filePath(QStringLiteral("KDDBase.ini"))));
 }
@@ -245,7 +229,7 @@ TEST_F(CopyDbCommandTest, RefusesWhatIsNoDatabaseAndABadCommandLine)
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const CliResult result = run(QStringList{QStringLiteral("copy-db")} + c.args);
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_TRUE(result.err.contains(c.message)) << result.err.toStdString();
+        EXPECT_TRUE(result.errText().contains(c.message)) << result.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QString(TDatabase::FileName))));
     }

@@ -1,5 +1,7 @@
 // kelvadorn-cli report cultivar-list: the cultivar list into a PDF file without a window
 // or a display; bad arguments, a missing database and an unwritable file.
+#include "support/Cli.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,13 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+using kv::test::CliResult;
+using kv::test::runCli;
 
-struct CliResult {
-    int exitCode;
-    QString out;
-    QString err;
-};
+namespace {
 
 class ReportCommandTest : public ::testing::Test {
 protected:
@@ -36,15 +35,7 @@ protected:
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     }
 
-    CliResult run(const QStringList &args)
-    {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    CliResult run(const QStringList &args) { return runCli(args, environment); }
 
     CliResult report(const QStringList &options)
     {
@@ -115,7 +106,7 @@ TEST_F(ReportCommandTest, BadArgumentsExitWithTwoAndOneLine)
     for (const QStringList &args : cases) {
         const CliResult r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(errorLines(r.err).size(), 1) << r.err.toStdString();
+        EXPECT_EQ(errorLines(r.errText()).size(), 1) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
 }
@@ -126,14 +117,14 @@ TEST_F(ReportCommandTest, DatabaseOrFileThatCannotBeUsedExitsWithOne)
     CliResult r = report({QStringLiteral("--db"), dir.filePath(QStringLiteral("geen-database")),
                           QStringLiteral("--out"), pdf});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("geen-database"))) << r.err.toStdString();
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("geen-database"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 
     const QString unwritable = dir.filePath(QStringLiteral("geen/map/lijst.pdf"));
     r = report({QStringLiteral("--db"), database, QStringLiteral("--out"), unwritable});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(errorLines(r.err).size(), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("lijst.pdf"))) << r.err.toStdString();
+    EXPECT_EQ(errorLines(r.errText()).size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("lijst.pdf"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(unwritable));
     // Nothing half-written is left beside it either.
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());

@@ -6,7 +6,13 @@ namespace kv::test {
 
 CliResult runCli(const QStringList &args, int timeoutMs)
 {
+    return runCli(args, QProcessEnvironment::systemEnvironment(), timeoutMs);
+}
+
+CliResult runCli(const QStringList &args, const QProcessEnvironment &environment, int timeoutMs)
+{
     QProcess cli;
+    cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
     if (!cli.waitForFinished(timeoutMs)) {
         cli.kill();
