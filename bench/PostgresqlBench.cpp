@@ -9,11 +9,10 @@
 //    final counts: prints "lost-updates soak-postgresql: N".
 
 #include "bench/BenchRegistry.h"
-#include "domain/cultivardb/CultivarSchema.h"
+#include "bench/SizeTableWalk.h"
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
 #include "engine/pg/PgConnection.h"
-#include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -33,7 +32,6 @@ namespace kv::bench {
 namespace {
 
 const QString Schema = QStringLiteral("kelvadorn_bench");
-const char *const Sizes[] = {"5/6", "6/7", "8/9", "10/11", "11/12", "12/+"};
 
 QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
 {
@@ -47,19 +45,7 @@ QString benchUri(const QString &uri)
     return uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + Schema;
 }
 
-QString cultivarName(int k)
-{
-    return QStringLiteral("Cultivar %1").arg(k / 6, 6, 10, QLatin1Char('0'));
-}
-
-QStringList walkedFields()
-{
-    return {QStringLiteral("Cultivar"),   QStringLiteral("Source"), QStringLiteral("Size"),
-            QStringLiteral("Aantal"),     QStringLiteral("Prijs"),  QStringLiteral("DnaG20"),
-            QStringLiteral("Dk_p1"),      QStringLiteral("Kd_p1"),  QStringLiteral("Gstagemin"),
-            QStringLiteral("PG_voorraad")};
-}
-
+// A new schema of the bench's own in the caller's database, with the size table.
 void generate(const QString &uri, int records)
 {
     {
@@ -70,74 +56,11 @@ void generate(const QString &uri, int records)
     TDatabase database;
     database.setDatabaseName(benchUri(uri));
     database.open();
-    const TTableDef def = CultivarSchema::Csizes();
-    TTableCatalog(database).createTable(def);
-    QStringList columns;
-    QStringList marks;
-    for (const TFieldDef &field : def.fields) {
-        columns.append(SqlStatement::quoteIdentifier(field.name));
-        marks.append(QStringLiteral("?"));
-    }
-    SqlTransaction fill(database);
-    SqlStatement insert(database, QStringLiteral("INSERT INTO \"Csizes.DB\" (%1) VALUES (%2)")
-                                      .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int i = 0; i < records; ++i) {
-        insert.reset();
-        QVariantList values{cultivarName(i), QStringLiteral("NL"), QString::fromLatin1(Sizes[i % 6])};
-        for (int f = 3; f < def.fields.size(); ++f) {
-            switch (def.fields.at(f).type) {
-            case TFieldType::ftString:
-            case TFieldType::ftMemo:
-                values << QStringLiteral("tekst %1").arg(i % 13);
-                break;
-            case TFieldType::ftSmallint:
-            case TFieldType::ftInteger:
-            case TFieldType::ftBoolean:
-                values << (i + f) % 300;
-                break;
-            case TFieldType::ftDate:
-                values << 46000.0 + i % 60;
-                break;
-            default:
-                values << (i % 1000) / 8.0;
-            }
-        }
-        insert.bindAll(values).exec();
-    }
-    fill.commit();
-}
-
-struct Checksum {
-    qint64 numbers = 0;
-    qint64 characters = 0;
-    bool operator==(const Checksum &) const = default;
-};
-
-double walkTable(const QString &uri, Checksum &sum)
-{
-    QElapsedTimer timer;
-    timer.start();
-    TTable table;
-    table.SetDatabaseName(uri);
-    table.SetTableName(QStringLiteral("Csizes.DB"));
-    table.SetIndexFieldNames(QStringLiteral("Cultivar;Source;Size"));
-    table.Open();
-    std::vector<TField *> fields;
-    for (const QString &name : walkedFields())
-        fields.push_back(table.FieldByName(name));
-    for (table.First(); !table.Eof(); table.Next()) {
-        sum.characters +=
-            fields[0]->AsString().size() + fields[1]->AsString().size() + fields[2]->AsString().size();
-        sum.numbers += fields[3]->AsInteger() + qint64(fields[4]->AsFloat()) + fields[5]->AsInteger() +
-                       fields[6]->AsInteger() + fields[7]->AsInteger() + qint64(fields[8]->AsDateTime()) +
-                       qint64(fields[9]->AsFloat());
-    }
-    table.Close();
-    return double(timer.nsecsElapsed()) / 1e6;
+    FillSizeTable(database, records);
 }
 
 // The plain way: one query in the list's order, the values parsed from the server's text.
-double walkRaw(const QString &uri, Checksum &sum)
+double walkRaw(const QString &uri, WalkChecksum &sum)
 {
     QElapsedTimer timer;
     timer.start();
@@ -147,7 +70,7 @@ double walkRaw(const QString &uri, Checksum &sum)
         throw Exception(QStringLiteral("cannot connect for the raw walk"));
     }
     QStringList columns;
-    for (const QString &name : walkedFields())
+    for (const QString &name : WalkedSizeFields())
         columns.append(SqlStatement::quoteIdentifier(name));
     const QByteArray sql = QStringLiteral("SELECT %1 FROM \"Csizes.DB\" ORDER BY kv_we(\"Cultivar\"), "
                                           "kv_we(\"Source\"), kv_we(\"Size\"), rowid")
@@ -206,7 +129,7 @@ int soakWorker(const QStringList &args)
         for (int i = 0; i < edits; ++i) {
             const int k = pick(random);
             if (!sizes.Locate(QStringLiteral("Cultivar;Source;Size"),
-                              {cultivarName(k), QStringLiteral("NL"), QString::fromLatin1(Sizes[k % 6])})) {
+                              {GeneratedCultivarName(k), QStringLiteral("NL"), GeneratedSizeName(k)})) {
                 ++errors;
                 continue;
             }
@@ -258,18 +181,18 @@ int postgresql(const QStringList &args)
         generate(uri, records);
         double table = 1e300;
         double raw = 1e300;
-        Checksum tableSum;
-        Checksum rawSum;
+        WalkChecksum tableSum;
+        WalkChecksum rawSum;
         for (int run = 0; run < 3; ++run) {
-            tableSum = rawSum = Checksum{};
-            table = std::min(table, walkTable(database, tableSum));
+            tableSum = rawSum = WalkChecksum{};
+            table = std::min(table, WalkSizesThroughTTable(database, tableSum));
             raw = std::min(raw, walkRaw(database, rawSum));
         }
         if (!(tableSum == rawSum)) {
             std::fprintf(stderr, "postgresql: the two walks read different values\n");
             return 1;
         }
-        std::printf("dataset walk: %d sizes, %d fields each\n", records, int(walkedFields().size()));
+        std::printf("dataset walk: %d sizes, %d fields each\n", records, int(WalkedSizeFields().size()));
         std::printf("TTable walk %.1f ms, raw libpq walk %.1f ms\n", table, raw);
         std::printf("ratio dataset-walk-postgresql: %.2f\n", table / raw);
 
