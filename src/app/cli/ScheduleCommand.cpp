@@ -1,7 +1,7 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/schedule/ScheduleScenario.h"
-#include "domain/schedule/SqliteSizeRecord.h"
+#include "domain/schedule/StoredSizeRecord.h"
 #include "platform/core/Exceptions.h"
 
 #include <QJsonArray>
@@ -49,7 +49,7 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
             throw cli::UsageError(QStringLiteral("bad --values: ") + bad.message());
         }
     }
-    return std::make_unique<SqliteSizeRecord>(
+    return std::make_unique<StoredSizeRecord>(
         options.value(QStringLiteral("db")), options.required(QStringLiteral("cultivar")),
         options.value(QStringLiteral("source")), options.required(QStringLiteral("size")));
 }

@@ -1,4 +1,4 @@
-#include "domain/schedule/SqliteSizeRecord.h"
+#include "domain/schedule/StoredSizeRecord.h"
 
 #include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/sql/SqlStatement.h"
@@ -8,7 +8,7 @@
 
 namespace kv {
 
-SqliteSizeRecord::SqliteSizeRecord(const QString &folder, const QString &cultivar, const QString &source,
+StoredSizeRecord::StoredSizeRecord(const QString &folder, const QString &cultivar, const QString &source,
                                    const QString &size)
 {
     ReadOnlyDatabaseFile database(folder);
