@@ -11,6 +11,7 @@
 #include "ui/app/KelvadornStartup.h"
 #include "ui/cultivardb/TCSelectDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
+#include "ui/global/TProgressBoxForm.h"
 #include "ui/global/TVersionInfoForm.h"
 #include "ui/schedule/TGMmainform.h"
 
@@ -20,9 +21,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kv;
 using kv::test::widget;
@@ -285,6 +288,52 @@ private slots:
         QVERIFY(startup.cultivarDmod()->tbCdata.Active());
         QCOMPARE(startup.cultivarDmod()->tbCdata.RecordCount(), 0);
         QCOMPARE(startup.cultivarDmod()->tbSizes.RecordCount(), 0);
+    }
+
+    void theTakeOversProgressBoxIsPaintedWhileItWorks()
+    {
+        // The real progress box window, everything else scripted.
+        class ProgressWindowUi : public ScriptedUi {
+        public:
+            std::unique_ptr<ProgressView> createProgressView() override
+            {
+                return std::make_unique<TProgressBoxForm>();
+            }
+        } windowUi;
+        struct Installed {
+            explicit Installed(Ui *ui, Ui *previous) : previous(previous) { Ui::setInstance(ui); }
+            ~Installed() { Ui::setInstance(previous); }
+            Ui *previous;
+        } installed(&windowUi, ui);
+        class PaintRecorder : public QObject {
+        public:
+            QList<int> painted; // the bar's value at each paint of the take-over's box
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *bar = qobject_cast<QProgressBar *>(watched);
+                if (event->type() == QEvent::Paint && bar &&
+                    bar->window()->windowTitle() == paradox::ParadoxStartupOffer::Caption)
+                    painted << bar->value();
+                return false;
+            }
+        } recorder;
+        qApp->installEventFilter(&recorder);
+
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        windowUi.queueAnswer(ModalResult::Yes);
+        windowUi.queueAnswer(ModalResult::No);
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+            QVERIFY(startup.cultivarDmod()->tbCdata.Active());
+        }
+        qApp->removeEventFilter(&recorder);
+        QVERIFY2(recorder.painted.size() >= 3, qPrintable(QString::number(recorder.painted.size())));
+        QCOMPARE(recorder.painted.first(), 0);
+        QVERIFY(std::is_sorted(recorder.painted.begin(), recorder.painted.end()));
+        QVERIFY(recorder.painted.last() >= 85);
     }
 };
 
