@@ -14,12 +14,13 @@
 #include "engine/sql/SqlStatement.h"
 #include "import/ParadoxTable.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Ui.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -174,28 +175,35 @@ std::optional<QVariant> Converted(const QVariant &value, const TFieldDef &field,
     return value;
 }
 
-// Answers the program's own questions during the import with Yes; everything else
-// (progress box, cursor) goes to the Ui that was installed.
-class AnswerYesUi : public Ui {
-public:
-    AnswerYesUi() : previous_(&Ui::instance()) { Ui::setInstance(this); }
-    ~AnswerYesUi() override { Ui::setInstance(previous_); }
-    AnswerYesUi(const AnswerYesUi &) = delete;
-    AnswerYesUi &operator=(const AnswerYesUi &) = delete;
+// The key of a cultivar (Cultivar, Source) or of a size (and Size) as the tables link
+// them: an empty text and no text are the same.
+QString LinkKey(const QVector<QVariant> &record, const QVector<int> &fields)
+{
+    QStringList parts;
+    for (int field : fields)
+        parts << (field >= 0 && field < record.size() ? record.at(field).toString() : QString());
+    return parts.join(QChar(0));
+}
 
-    ModalResult messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
-    {
-        if (type == MsgDlgType::Confirmation && (buttons & MsgDlgBtn::Yes))
-            return ModalResult::Yes;
-        return previous_->messageDlg(text, type, buttons);
-    }
-    void beep(int frequencyHz, int durationMs) override { previous_->beep(frequencyHz, durationMs); }
-    std::shared_ptr<void> busyCursor() override { return previous_->busyCursor(); }
-    std::unique_ptr<ProgressView> createProgressView() override { return previous_->createProgressView(); }
+QVector<int> FieldPositions(const ParadoxTable &table, const QStringList &names)
+{
+    QVector<int> positions;
+    for (const QString &name : names)
+        positions << table.fieldPosition(name);
+    return positions;
+}
 
-private:
-    Ui *previous_;
-};
+const QStringList CultivarLink = {QStringLiteral("Cultivar"), QStringLiteral("Source")};
+const QStringList SizeLink = {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")};
+
+// The folders of a path that do not exist yet, deepest first.
+QStringList MissingFolders(const QString &path)
+{
+    QStringList missing;
+    for (QDir dir(path); !dir.exists() && !dir.isRoot(); dir.setPath(QFileInfo(dir.path()).path()))
+        missing << dir.path();
+    return missing;
+}
 
 QString RecordName(const ParadoxTable &table, const QVector<QVariant> &record, int number)
 {
@@ -249,8 +257,12 @@ void ParadoxFolderImport::line(const QString &text)
 
 void ParadoxFolderImport::progress(double position)
 {
-    if (Progress)
+    // Once per step of the bar, not once per record.
+    const int step = int(std::lround(position));
+    if (Progress && step != lastProgress_) {
+        lastProgress_ = step;
         Progress->SetProgress(position);
+    }
 }
 
 void ParadoxFolderImport::backUp()
@@ -274,7 +286,30 @@ void ParadoxFolderImport::backUp()
 void ParadoxFolderImport::Run()
 {
     refused_.clear();
+    leftOut_.clear();
     backupFile_.clear();
+    committed_ = false;
+    lastProgress_ = -1;
+    const bool onServer = DatabaseLocation::onServer(database_);
+    const QStringList missingFolders = onServer ? QStringList() : MissingFolders(database_);
+    const QString databaseFile = QDir(database_).filePath(TDatabase::FileName);
+    const bool databaseExisted = onServer || QFileInfo::exists(databaseFile);
+    try {
+        importTables();
+    } catch (...) {
+        // A refused import leaves the target as it was: no empty database, no new folder.
+        if (!committed_ && !databaseExisted) {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(databaseFile + QLatin1String(suffix));
+            for (const QString &folder : missingFolders)
+                QDir().rmdir(folder);
+        }
+        throw;
+    }
+}
+
+void ParadoxFolderImport::importTables()
+{
     const QMap<QString, QString> files = FindTables(from_);
     if (files.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: no Paradox cultivar tables in this folder")
@@ -312,6 +347,30 @@ void ParadoxFolderImport::Run()
         catalog.deleteTable(table);
     }
 
+    // A size needs its cultivar and a standard harvest record its size; the previous
+    // version's table, when taken over, brings its own cultivars and sizes.
+    const bool takeOverOldTable =
+        tables.contains(OldTable) && PreviousData == TDMod::PreviousDataChoice::TakeOver;
+    QSet<QString> cultivars;
+    QSet<QString> sizes;
+    for (const QString &tableName : {CultivarSchema::CdataTable, OldTable}) {
+        if (!tables.contains(tableName) || (tableName == OldTable && !takeOverOldTable))
+            continue;
+        const ParadoxTable &table = tables[tableName];
+        const QVector<int> cultivarLink = FieldPositions(table, CultivarLink);
+        const QVector<int> sizeLink = FieldPositions(table, SizeLink);
+        for (const QVector<QVariant> &record : table.records) {
+            cultivars.insert(LinkKey(record, cultivarLink));
+            if (tableName == OldTable)
+                sizes.insert(LinkKey(record, sizeLink));
+        }
+    }
+
+    qsizetype recordTotal = 0;
+    for (const ParadoxTable &table : tables)
+        recordTotal += table.records.size();
+    qsizetype recordsDone = 0;
+
     for (const QString &tableName : TableOrder()) {
         if (!tables.contains(tableName))
             continue;
@@ -326,10 +385,27 @@ void ParadoxFolderImport::Run()
             if (def.fieldPosition(field.name) < 0)
                 ignored << field.name;
 
+        const bool isSizes = tableName == CultivarSchema::CsizesTable;
+        const bool isHarvest = tableName == CultivarSchema::CstdoogstTable;
+        const QVector<int> cultivarLink = FieldPositions(source, CultivarLink);
+        const QVector<int> sizeLink = FieldPositions(source, SizeLink);
         TableRecordWriter writer(database, def);
         int written = 0;
+        int left = 0;
         for (int r = 0; r < source.records.size(); ++r) {
             const QVector<QVariant> &record = source.records.at(r);
+            progress(40.0 + 45.0 * double(++recordsDone) / double(recordTotal));
+            const QString cultivar = LinkKey(record, cultivarLink);
+            if ((isSizes && !cultivars.contains(cultivar)) ||
+                (isHarvest && !sizes.contains(LinkKey(record, sizeLink)))) {
+                ++left;
+                leftOut_ << QStringLiteral("%1: %2").arg(
+                    RecordName(source, record, r + 1),
+                    isSizes ? QStringLiteral("its cultivar is not in %1").arg(CultivarSchema::CdataTable)
+                            : QStringLiteral("its size is not in %1").arg(CultivarSchema::CsizesTable));
+                line(QStringLiteral("left out: ") + leftOut_.constLast());
+                continue;
+            }
             QString reason;
             try {
                 for (int i = 0; i < def.fields.size(); ++i) {
@@ -342,6 +418,8 @@ void ParadoxFolderImport::Run()
                 if (reason.isEmpty()) {
                     writer.append();
                     ++written;
+                    if (isSizes)
+                        sizes.insert(LinkKey(record, sizeLink));
                 }
             } catch (const EDatabaseError &error) {
                 reason = error.message();
@@ -353,8 +431,11 @@ void ParadoxFolderImport::Run()
                 line(QStringLiteral("refused: ") + refused_.constLast());
             }
         }
-        line(
-            QStringLiteral("%1: %2 read, %3 written").arg(tableName).arg(source.records.size()).arg(written));
+        QString counts =
+            QStringLiteral("%1: %2 read, %3 written").arg(tableName).arg(source.records.size()).arg(written);
+        if (left > 0)
+            counts += QStringLiteral(", %1 left out").arg(left);
+        line(counts);
         if (!ignored.isEmpty())
             line(QStringLiteral("%1: fields not taken over: %2")
                      .arg(tableName, ignored.join(QLatin1String(", "))));
@@ -379,25 +460,30 @@ void ParadoxFolderImport::Run()
     progress(90);
 
     if (tables.contains(OldTable)) {
-        const AnswerYesUi yes;
         TDModContext context;
         context.DBaseAlias = database_;
         context.ProgressBox = Progress;
         TDMod module(context);
         module.OpenCultivarTables();
-        module.ImportPreviousCultivarData();
+        module.ImportPreviousCultivarData(PreviousData);
         if (!module.PreviousImportError().isEmpty()) {
             refused_ << QStringLiteral("%1: %2").arg(OldTable, module.PreviousImportError());
             line(QStringLiteral("refused: ") + refused_.constLast());
             throw EDatabaseError(
                 QStringLiteral("%1 could not be taken over; nothing imported").arg(OldTable));
         }
-        line(QStringLiteral("%1: %2 read, taken over into %3 and %4")
-                 .arg(OldTable)
-                 .arg(tables[OldTable].records.size())
-                 .arg(CultivarSchema::CdataTable, CultivarSchema::CsizesTable));
+        if (takeOverOldTable)
+            line(QStringLiteral("%1: %2 read, taken over into %3 and %4")
+                     .arg(OldTable)
+                     .arg(tables[OldTable].records.size())
+                     .arg(CultivarSchema::CdataTable, CultivarSchema::CsizesTable));
+        else
+            line(QStringLiteral("%1: %2 read, not taken over")
+                     .arg(OldTable)
+                     .arg(tables[OldTable].records.size()));
     }
     transaction.commit();
+    committed_ = true;
 
     if (!VersionMark.isEmpty())
         TDatabaseIni::open(database_)->WriteString(QStringLiteral("DBase"), QStringLiteral("Version"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/cultivardb/TDMod.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -21,11 +23,13 @@ namespace kv::paradox {
 //
 // Every table file is read before anything is written. Fields are taken over by name;
 // fields the program does not know are listed and left out, missing ones stay empty.
-// The result gets the database upgrade an old database gets, and the previous
-// version's table is spread over the cultivar and size tables as after an upgrade
-// (answered Yes). All of it is one transaction: a record that cannot be taken leaves
-// the database as it was. A database that already holds records is only replaced when
-// asked, after a copy of it was put in the folder's "backups".
+// Sizes and standard harvest records of a cultivar the tables lack are listed and left
+// out. The result gets the database upgrade an old database gets, and the previous
+// version's table is spread over the cultivar and size tables as after an upgrade (or
+// only dropped, as the grower chose). All of it is one transaction: a record that cannot
+// be taken leaves the database as it was, and a database file or folder the import made
+// is removed again. A database that already holds records is only replaced when asked,
+// after a copy of it was put in the folder's "backups".
 class ParadoxFolderImport {
 public:
     ParadoxFolderImport(const QString &fromFolder, const QString &databaseFolder);
@@ -37,6 +41,8 @@ public:
     static bool HoldsRecords(const QString &databaseFolder);
 
     bool Replace = false;
+    // What becomes of the previous version's table (Kbroei14.DB) when the folder has one.
+    TDMod::PreviousDataChoice PreviousData = TDMod::PreviousDataChoice::TakeOver;
     // The version mark written to KDDBase.ini after the upgrade ("" writes none).
     QString VersionMark;
     // Shown while the import runs (its caption is set by the caller); optional.
@@ -50,8 +56,11 @@ public:
     QString BackupFile() const { return backupFile_; }
     // The records refused by the last Run, each with its reason.
     QStringList Refused() const { return refused_; }
+    // The records the last Run left out because their cultivar or size is missing.
+    QStringList LeftOut() const { return leftOut_; }
 
 private:
+    void importTables();
     void backUp();
     void line(const QString &text);
     void progress(double position);
@@ -60,6 +69,9 @@ private:
     QString database_;
     QString backupFile_;
     QStringList refused_;
+    QStringList leftOut_;
+    bool committed_ = false;
+    int lastProgress_ = -1;
 };
 
 } // namespace kv::paradox

@@ -1,31 +1,103 @@
 #include "import/ParadoxStartupOffer.h"
 
+#include "domain/cultivardb/CultivarSchema.h"
 #include "domain/global/TProgressBox.h"
 #include "engine/database/TDatabase.h"
 #include "import/ParadoxFolderImport.h"
 #include "platform/core/Exceptions.h"
+#include "platform/messages/ResourceStrings.h"
+#include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace kv::paradox {
 
-bool ParadoxStartupOffer::Applies(const QString &databaseFolder)
+namespace {
+
+QString FolderKey(const QString &folder)
 {
-    return !databaseFolder.isEmpty() && QFileInfo(databaseFolder).isDir() &&
-           !QFileInfo::exists(QDir(databaseFolder).filePath(TDatabase::FileName)) &&
-           !ParadoxFolderImport::FindTables(databaseFolder).isEmpty();
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-void ParadoxStartupOffer::Run(const QString &databaseFolder, const QString &versionMark)
+// Reads or writes the refusal in one hive and puts the store's root back.
+class HiveScope {
+public:
+    HiveScope(THMRegistry &store, TRegistryHive hive) : store_(store), previous_(store.AppRootKey())
+    {
+        store_.setAppRootKey(hive);
+    }
+    ~HiveScope() { store_.setAppRootKey(previous_); }
+    HiveScope(const HiveScope &) = delete;
+    HiveScope &operator=(const HiveScope &) = delete;
+
+private:
+    THMRegistry &store_;
+    TRegistryHive previous_;
+};
+
+// At most this many records are named in a message box; the rest is counted.
+QString FirstLines(const QStringList &lines)
+{
+    const int shown = 10;
+    QStringList details = lines.mid(0, shown);
+    if (lines.size() > shown)
+        details << QStringLiteral("... (%1 in totaal)").arg(lines.size());
+    return details.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+bool ParadoxStartupOffer::Declined(const QString &databaseFolder)
+{
+    THMRegistry &store = SettingsStore();
+    // The grower's own refusal, or one an administrator made for everybody.
+    for (TRegistryHive hive : {rhCurrentUser, rhLocalMachine}) {
+        const HiveScope scope(store, hive);
+        const QString declined = store.ReadString(DeclinedSetting, QString());
+        if (!declined.isEmpty() && FolderKey(declined) == FolderKey(databaseFolder))
+            return true;
+    }
+    return false;
+}
+
+bool ParadoxStartupOffer::Applies(const QString &databaseFolder)
+{
+    if (databaseFolder.isEmpty() || !QFileInfo(databaseFolder).isDir() ||
+        ParadoxFolderImport::FindTables(databaseFolder).isEmpty() || Declined(databaseFolder))
+        return false;
+    try {
+        // A database without a single cultivar record (as installed) takes them too.
+        return !ParadoxFolderImport::HoldsRecords(databaseFolder);
+    } catch (const Exception &) {
+        return false; // the program's own start-up reports a database it cannot open
+    }
+}
+
+ParadoxStartupOffer::Outcome ParadoxStartupOffer::Run(const QString &databaseFolder,
+                                                      const QString &versionMark)
 {
     if (!Applies(databaseFolder))
-        return;
+        return Outcome::NotOffered;
     Ui &ui = Ui::instance();
-    if (ui.messageDlg(Question, MsgDlgType::Confirmation, MsgDlgBtn::Yes | MsgDlgBtn::No) != ModalResult::Yes)
-        return;
+    const MsgDlgButtons yesNo = MsgDlgBtn::Yes | MsgDlgBtn::No;
+    if (ui.messageDlg(Question, MsgDlgType::Confirmation, yesNo) != ModalResult::Yes) {
+        if (ui.messageDlg(AskAgainQuestion, MsgDlgType::Confirmation, yesNo) == ModalResult::Yes)
+            return Outcome::Postponed;
+        const HiveScope scope(SettingsStore(), rhCurrentUser);
+        SettingsStore().WriteString(DeclinedSetting, FolderKey(databaseFolder));
+        return Outcome::Declined;
+    }
+
+    ParadoxFolderImport import(databaseFolder, databaseFolder);
+    // The previous version's table gets its own question, as after an upgrade.
+    if (ParadoxFolderImport::FindTables(databaseFolder).contains(CultivarSchema::Kbroei14Table)) {
+        const QString question = ResFmt(QStringLiteral("SConfirmImportOld"), {SettingsStore().ApplicName()});
+        import.PreviousData = ui.messageDlg(question, MsgDlgType::Confirmation, yesNo) == ModalResult::Yes
+                                  ? TDMod::PreviousDataChoice::TakeOver
+                                  : TDMod::PreviousDataChoice::Discard;
+    }
 
     TProgressBox box;
     box.setCaption(Caption);
@@ -33,7 +105,6 @@ void ParadoxStartupOffer::Run(const QString &databaseFolder, const QString &vers
     box.setPosition(0);
     const auto cursor = ui.busyCursor();
     box.Show();
-    ParadoxFolderImport import(databaseFolder, databaseFolder);
     import.Progress = &box;
     import.VersionMark = versionMark;
     QString error;
@@ -43,21 +114,18 @@ void ParadoxStartupOffer::Run(const QString &databaseFolder, const QString &vers
         error = e.message();
     }
     box.Hide();
-    if (error.isEmpty())
-        return;
-    // The database file a failed import leaves behind is empty; without it the offer
-    // is made again at the next start.
-    if (!ParadoxFolderImport::HoldsRecords(databaseFolder)) {
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(QDir(databaseFolder).filePath(TDatabase::FileName + QLatin1String(suffix)));
+    if (error.isEmpty()) {
+        if (!import.LeftOut().isEmpty())
+            ui.messageDlg(LeftOutIntro + QStringLiteral("\r\n") + FirstLines(import.LeftOut()),
+                          MsgDlgType::Information, MsgDlgBtn::OK);
+        return Outcome::TakenOver;
     }
-    QStringList details = import.Refused().mid(0, 10);
-    if (import.Refused().size() > 10)
-        details << QStringLiteral("...");
-    ui.messageDlg(
-        Failed + QStringLiteral("\r\n\r\n") + error +
-            (details.isEmpty() ? QString() : QStringLiteral("\r\n") + details.join(QStringLiteral("\r\n"))),
-        MsgDlgType::Error, MsgDlgBtn::OK);
+    const QString details = FirstLines(import.Refused());
+    ui.messageDlg(Failed + QStringLiteral("\r\n\r\n") + error +
+                      (details.isEmpty() ? QString() : QStringLiteral("\r\n") + details) +
+                      QStringLiteral("\r\n\r\n") + FailedFolderKept,
+                  MsgDlgType::Error, MsgDlgBtn::OK);
+    return Outcome::Postponed;
 }
 
 } // namespace kv::paradox

@@ -3,6 +3,7 @@
 
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/SampleDatabase.h"
+#include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
@@ -11,9 +12,9 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/settings/TIniFile.h"
+#include "support/Cli.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
 
 namespace kv::test {
 namespace {
@@ -58,12 +59,9 @@ struct ImportRun {
 
 ImportRun Cli(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"),
-                  QStringList{QStringLiteral("import-paradox")} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const CliResult result = runCli(QStringList{QStringLiteral("import-paradox")} + args, 60000);
+    EXPECT_NE(result.exitCode, -1) << "kelvadorn-cli did not end";
+    return {result.exitCode, result.outText(), result.errText()};
 }
 
 QByteArray FileHash(const QString &file)
@@ -395,24 +393,197 @@ TEST_F(ParadoxTest, StartOffersTheImportWhenTheDatabaseFolderHoldsOnlyParadoxTab
     const QString folder = path("kelva");
     WriteOldInstallation(folder);
 
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    // Not now, but ask again: the folder stays as it was.
     ui.queueAnswer(ModalResult::No);
-    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text, paradox::ParadoxStartupOffer::Question);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/kelvadorn.sqlite")));
-
     ui.queueAnswer(ModalResult::Yes);
-    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::Postponed);
     ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, paradox::ParadoxStartupOffer::Question);
+    EXPECT_EQ(ui.messages[1].text, paradox::ParadoxStartupOffer::AskAgainQuestion);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+
+    ui.queueAnswer(ModalResult::Yes); // take them over
+    ui.queueAnswer(ModalResult::Yes); // and the previous version's table too
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::TakenOver);
+    ASSERT_EQ(ui.messages.size(), 4);
     EXPECT_EQ(Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\"")).toInt(), 4);
     ASSERT_FALSE(ui.progressBoxes.isEmpty());
     EXPECT_TRUE(ui.progressBoxes.first()->captions.contains(paradox::ParadoxStartupOffer::Caption));
     EXPECT_EQ(ui.progressBoxes.first()->positions.last(), 100);
     EXPECT_FALSE(ui.progressBoxes.first()->visible);
 
-    // Once the database exists, the offer is not made again.
+    // Once the database holds cultivars, the offer is not made again.
     paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(ui.messages.size(), 4);
+}
+
+TEST_F(ParadoxTest, DecliningForGoodIsRememberedForTheFolder)
+{
+    const QString folder = path("kelva");
+    WriteOldInstallation(folder);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ui.queueAnswer(ModalResult::No);
+    ui.queueAnswer(ModalResult::No);
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::Declined);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+    EXPECT_TRUE(paradox::ParadoxStartupOffer::Declined(folder + QStringLiteral("/")));
+    EXPECT_FALSE(paradox::ParadoxStartupOffer::Applies(folder));
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::NotOffered);
     EXPECT_EQ(ui.messages.size(), 2);
+    // Another folder with an earlier installation is still offered.
+    WriteOldInstallation(path("other"));
+    EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(path("other")));
+}
+
+TEST_F(ParadoxTest, AnEmptyDatabaseAsInstalledStillGetsTheOffer)
+{
+    const QString folder = path("kelva");
+    QDir().mkpath(folder);
+    CultivarSchema::CreateCultivarDatabase(folder);
+    WriteOldInstallation(folder, false);
+    EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(folder));
+    ui.queueAnswer(ModalResult::Yes);
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::TakenOver);
+    EXPECT_EQ(Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\"")).toInt(), 3);
+    EXPECT_FALSE(paradox::ParadoxStartupOffer::Applies(folder));
+}
+
+TEST_F(ParadoxTest, TheOfferAsksThePreviousVersionsQuestionAndNoLeavesItsDataOut)
+{
+    const QString folder = path("kelva");
+    WriteOldInstallation(folder);
+    ui.queueAnswer(ModalResult::Yes);
+    ui.queueAnswer(ModalResult::No);
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::TakenOver);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[1].text,
+              QStringLiteral("Wilt u uw Kelvadorn versie 4 Cultivardatabase updaten met\r\n"
+                             "uw oude Kelvadorn versie 3 database?"));
+    EXPECT_EQ(ui.messages[1].buttons, MsgDlgBtn::Yes | MsgDlgBtn::No);
+    // The tables of the earlier installation are there, the previous version's records not.
+    EXPECT_EQ(Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\"")).toInt(), 3);
+    EXPECT_EQ(
+        Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE Cultivar = 'Bleu Aimable'"))
+            .toInt(),
+        0);
+    TDatabase database;
+    database.setDatabaseName(folder);
+    database.open();
+    EXPECT_FALSE(TTableCatalog(database).tableExists(CultivarSchema::Kbroei14Table));
+}
+
+TEST_F(ParadoxTest, ThePreviousVersionsTableNeverEmptiesFieldsItNeverHad)
+{
+    WriteOldInstallation(path("old"), false);
+    // The size record of Tête-à-Tête with everything the previous version lacked filled in.
+    ParadoxTable sizes = paradox::ReadParadoxTable(path("old/Csizes.DB"));
+    const QStringList added = dbmaint::TDBaseTableUpgrade::FieldsAddedToOldCultivarTable();
+    for (const QString &name : added) {
+        if (sizes.fieldPosition(name) >= 0)
+            continue;
+        const bool date = name == QLatin1String("Gstagemin");
+        const bool money = name.startsWith(QLatin1String("Kostprijs"));
+        sizes.fields << Field(name.toLatin1().constData(), date    ? ParadoxFieldType::Date
+                                                           : money ? ParadoxFieldType::Money
+                                                                   : ParadoxFieldType::Short);
+        for (QVector<QVariant> &record : sizes.records)
+            record << QVariant();
+        sizes.records[0].last() = date ? QVariant(QDate(2026, 9, 1)) : QVariant(money ? 0.25 : 7);
+    }
+    paradox::WriteParadoxTable(path("old/Csizes.DB"), sizes);
+    ParadoxTable old;
+    old.keyFieldCount = 3;
+    old.fields = {Field("Cultivar", ParadoxFieldType::Alpha, 50),
+                  Field("Source", ParadoxFieldType::Alpha, 30), Field("Size", ParadoxFieldType::Alpha, 10),
+                  Field("Dk_p1", ParadoxFieldType::Short)};
+    old.records = {{QStringLiteral("Tête-à-Tête"), QStringLiteral("Lisse"), QStringLiteral("10/11"), 77}};
+    paradox::WriteParadoxTable(path("old/Kbroei14.DB"), old);
+
+    ParadoxFolderImport(path("old"), path("db")).Run();
+
+    const QString key = QStringLiteral(" FROM \"Csizes.DB\" WHERE Cultivar = ? AND Size = '10/11'");
+    const QVariantList cultivar = {QStringLiteral("Tête-à-Tête")};
+    for (const QString &name : added)
+        EXPECT_FALSE(Scalar(path("db"), QStringLiteral("SELECT \"%1\"").arg(name) + key, cultivar).isNull())
+            << qPrintable(name);
+    EXPECT_EQ(Scalar(path("db"), QStringLiteral("SELECT Nperbox") + key, cultivar).toInt(), 1000);
+    EXPECT_EQ(Scalar(path("db"), QStringLiteral("SELECT Dk_p_ice") + key, cultivar).toInt(), 7);
+    EXPECT_EQ(Scalar(path("db"), QStringLiteral("SELECT Dk_p1") + key, cultivar).toInt(), 77);
+}
+
+TEST_F(ParadoxTest, SizesAndHarvestRecordsWithoutTheirCultivarAreListedAndLeftOut)
+{
+    WriteOldInstallation(path("old"), false);
+    ParadoxTable sizes = paradox::ReadParadoxTable(path("old/Csizes.DB"));
+    QVector<QVariant> orphan = sizes.records[0];
+    orphan[0] = QStringLiteral("Verdwenen");
+    sizes.records << orphan;
+    paradox::WriteParadoxTable(path("old/Csizes.DB"), sizes);
+    ParadoxTable harvest;
+    harvest.keyFieldCount = 4;
+    harvest.fields = {
+        Field("Cultivar", ParadoxFieldType::Alpha, 50), Field("Source", ParadoxFieldType::Alpha, 30),
+        Field("Size", ParadoxFieldType::Alpha, 10), Field("OogstSize", ParadoxFieldType::Alpha, 10),
+        Field("StdQty_per_m2", ParadoxFieldType::Number)};
+    harvest.records = {{QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("12/+"),
+                        QStringLiteral("12/+"), 80.0},
+                       {QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("9/10"),
+                        QStringLiteral("9/10"), 60.0},
+                       {QStringLiteral("Verdwenen"), QStringLiteral("Lisse"), QStringLiteral("10/11"),
+                        QStringLiteral("10/11"), 50.0}};
+    paradox::WriteParadoxTable(path("old/Cstdoogst.DB"), harvest);
+
+    const ImportRun result = Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), path("db")});
+    EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+    for (const char *expected :
+         {"left out: Csizes.DB record 4 (Verdwenen, Lisse, 10/11): its cultivar is not in Cdata.DB",
+          "Csizes.DB: 4 read, 3 written, 1 left out",
+          "left out: Cstdoogst.DB record 2 (Abba, Flevoland, 9/10, 9/10): its size is not in Csizes.DB",
+          "left out: Cstdoogst.DB record 3 (Verdwenen, Lisse, 10/11, 10/11): its size is not in Csizes.DB",
+          "Cstdoogst.DB: 3 read, 1 written, 2 left out"})
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                      << qPrintable(result.out);
+    EXPECT_EQ(
+        Scalar(path("db"), QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE Cultivar = 'Verdwenen'"))
+            .toInt(),
+        0);
+    EXPECT_EQ(Scalar(path("db"), QStringLiteral("SELECT count(*) FROM \"Cstdoogst.DB\"")).toInt(), 1);
+
+    // At start the grower sees them too.
+    const QString folder = path("kelva");
+    QDir().mkpath(folder);
+    for (const QString &file : QDir(path("old")).entryList(QDir::Files))
+        QFile::copy(path("old/") + file, folder + QLatin1Char('/') + file);
+    ui.queueAnswer(ModalResult::Yes);
+    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[1].type, MsgDlgType::Information);
+    EXPECT_TRUE(ui.messages[1].text.startsWith(paradox::ParadoxStartupOffer::LeftOutIntro));
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("Verdwenen, Lisse, 10/11")));
+}
+
+TEST_F(ParadoxTest, ARefusedImportLeavesNoDatabaseAndNoFolderBehind)
+{
+    WriteOldInstallation(path("old"), false);
+    ParadoxTable sizes = paradox::ReadParadoxTable(path("old/Csizes.DB"));
+    sizes.records[1][3] = -40; // a negative stock
+    paradox::WriteParadoxTable(path("old/Csizes.DB"), sizes);
+
+    const QString nested = path("new/kelvadorn/db");
+    EXPECT_EQ(Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), nested}).exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(path("new")));
+
+    const QString empty = env.makeFolder(QStringLiteral("empty"));
+    EXPECT_EQ(Cli({QStringLiteral("--from"), path("old"), QStringLiteral("--db"), empty}).exitCode, 1);
+    EXPECT_TRUE(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << qPrintable(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' '));
 }
 
 TEST_F(ParadoxTest, AFailedImportAtStartIsReportedAndLeavesNoDatabase)
@@ -421,12 +592,31 @@ TEST_F(ParadoxTest, AFailedImportAtStartIsReportedAndLeavesNoDatabase)
     WriteOldInstallation(folder);
     QFile::remove(folder + QStringLiteral("/Cdata.MB"));
     ui.queueAnswer(ModalResult::Yes);
-    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
-    ASSERT_EQ(ui.messages.size(), 2);
-    EXPECT_EQ(ui.messages[1].type, MsgDlgType::Error);
-    EXPECT_TRUE(ui.messages[1].text.startsWith(paradox::ParadoxStartupOffer::Failed));
-    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("Cdata.MB")));
+    ui.queueAnswer(ModalResult::Yes);
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::Postponed);
+    ASSERT_EQ(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages[2].type, MsgDlgType::Error);
+    EXPECT_TRUE(ui.messages[2].text.startsWith(paradox::ParadoxStartupOffer::Failed));
+    EXPECT_TRUE(ui.messages[2].text.contains(QStringLiteral("Cdata.MB")));
+    EXPECT_TRUE(ui.messages[2].text.endsWith(paradox::ParadoxStartupOffer::FailedFolderKept));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/kelvadorn.sqlite")));
+    EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(folder));
+}
+
+TEST_F(ParadoxTest, ARecordRefusedAtStartLeavesTheFolderAsItWas)
+{
+    const QString folder = path("kelva");
+    WriteOldInstallation(folder, false);
+    ParadoxTable sizes = paradox::ReadParadoxTable(folder + QStringLiteral("/Csizes.DB"));
+    sizes.records[1][3] = -40;
+    paradox::WriteParadoxTable(folder + QStringLiteral("/Csizes.DB"), sizes);
+    const QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ui.queueAnswer(ModalResult::Yes);
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+              paradox::ParadoxStartupOffer::Outcome::Postponed);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
+    EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(folder));
 }
 
 } // namespace kv::test

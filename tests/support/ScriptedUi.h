@@ -19,6 +19,7 @@ public:
         int showCount = 0;
         int hideCount = 0;
         int processEventsCount = 0;
+        QList<int> paintedPositions; // the bar's position at every paint without input
         bool visible = false;
         bool cancelVisible = true;
         bool playPauseVisible = false;
@@ -36,6 +37,7 @@ public:
     void processEvents() override;
     bool cancelPressed() const override { return cancelPressed_; }
     bool paused() const override { return pausedRounds_ > 0; }
+    void paint() override { record_->paintedPositions << position_; }
 
     // The user presses Cancel during the next message round.
     void pressCancelOnNextRound() { cancelOnNextRound_ = true; }

@@ -125,9 +125,13 @@ public:
 
     // --- the previous version's cultivar data ---
     // Offers once to take the records of the previous version's table (Kbroei14.DB) over
-    // into the cultivar and size tables, then deletes that table (after Yes or No). Silent:
-    // a missing table asks nothing, an error ends the import and keeps the old table.
+    // into the cultivar and size tables: asks the grower, then imports by the answer.
+    // Silent: a missing table asks nothing, an error ends the import and keeps the old table.
     void ImportPreviousCultivarData();
+    // The import itself with the grower's answer already given: TakeOver copies the old
+    // records, Discard changes no data; both then delete the old table.
+    enum class PreviousDataChoice { TakeOver, Discard };
+    void ImportPreviousCultivarData(PreviousDataChoice choice);
     // What ended the last import early ("" when it ran to its end or was not offered).
     QString PreviousImportError() const { return previousImportError_; }
 

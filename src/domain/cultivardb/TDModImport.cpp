@@ -2,10 +2,12 @@
 // table Kbroei14.DB (one record per cultivar, origin and size) is spread over the cultivar
 // and size tables, by field name, and then removed so the offer is never made again.
 #include "domain/cultivardb/TDMod.h"
+#include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "domain/global/TProgressBox.h"
 #include "platform/messages/ResourceStrings.h"
 #include "platform/ui/Ui.h"
 
+#include <QSet>
 #include <cmath>
 #include <memory>
 
@@ -16,11 +18,25 @@ namespace {
 const QString CultivarKey = QStringLiteral("Cultivar;Source");
 const QString SizeKey = QStringLiteral("Cultivar;Source;Size");
 
-// Copies every field of the old record into the stored field of the same name.
-void CopyByName(const TDataSet &from, TDataSet &to)
+// The fields the upgrade gave the old table, empty: the previous version never had them,
+// so they carry nothing to take over.
+QSet<QString> FieldsTheOldVersionLacked()
+{
+    QSet<QString> names;
+    for (const QString &name : dbmaint::TDBaseTableUpgrade::FieldsAddedToOldCultivarTable())
+        names.insert(name.toLower());
+    return names;
+}
+
+// Copies the old record's fields into the stored fields of the same name. A field the
+// upgrade added is copied only where it holds a value, so that it never blanks the
+// periods, prices or counts a matching record already has.
+void CopyByName(const TDataSet &from, TDataSet &to, const QSet<QString> &addedByUpgrade)
 {
     for (int i = 0; i < from.FieldCount(); ++i) {
         const TField *source = from.Fields(i);
+        if (source->IsNull() && addedByUpgrade.contains(source->FieldName().toLower()))
+            continue;
         TField *target = to.FindField(source->FieldName());
         if (target && target->FieldKind() == TFieldKind::fkData)
             target->SetValue(source->Value());
@@ -46,7 +62,19 @@ void TDMod::ImportPreviousCultivarData()
     const QString question = ResFmt(QStringLiteral("SConfirmImportOld"), {context_.ApplicationTitle});
     const ModalResult answer =
         Ui::instance().messageDlg(question, MsgDlgType::Confirmation, MsgDlgBtn::Yes | MsgDlgBtn::No);
-    if (answer == ModalResult::Yes) {
+    ImportPreviousCultivarData(answer == ModalResult::Yes ? PreviousDataChoice::TakeOver
+                                                          : PreviousDataChoice::Discard);
+}
+
+void TDMod::ImportPreviousCultivarData(PreviousDataChoice choice)
+{
+    previousImportError_.clear();
+    try {
+        OldCdata.Open();
+    } catch (const Exception &) {
+        return; // no previous version's table here
+    }
+    if (choice == PreviousDataChoice::TakeOver) {
         std::unique_ptr<TProgressBox> ownBox;
         TProgressBox *box = context_.ProgressBox;
         if (!box) {
@@ -100,6 +128,7 @@ void TDMod::ImportOldRecords(TProgressBox &progress)
         }
     } cleanUp{*this, progress, cursor};
 
+    const QSet<QString> addedByUpgrade = FieldsTheOldVersionLacked();
     const int total = OldCdata.RecordCount();
     int counter = 0;
     OldCdata.First();
@@ -113,13 +142,13 @@ void TDMod::ImportOldRecords(TProgressBox &progress)
             tbCdata.Edit();
         else
             tbCdata.Append();
-        CopyByName(OldCdata, tbCdata);
+        CopyByName(OldCdata, tbCdata, addedByUpgrade);
 
         if (tbCsizes.Locate(SizeKey, {cultivar, source, size}))
             tbCsizes.Edit();
         else
             tbCsizes.Append(); // posts the pending cultivar record first
-        CopyByName(OldCdata, tbCsizes);
+        CopyByName(OldCdata, tbCsizes, addedByUpgrade);
 
         ++counter;
         progress.SetProgress(ProgressPosition(counter, total));

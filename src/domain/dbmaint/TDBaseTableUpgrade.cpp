@@ -33,6 +33,14 @@ const std::pair<const char *, const char *> OldCultivarFields[] = {
 
 } // namespace
 
+QStringList TDBaseTableUpgrade::FieldsAddedToOldCultivarTable()
+{
+    QStringList names;
+    for (const auto &[name, type] : OldCultivarFields)
+        names.append(QString::fromLatin1(name));
+    return names;
+}
+
 TDBaseTableUpgrade::TDBaseTableUpgrade(const QString &databaseName)
 {
     upgrader_.SetDatabaseName(databaseName);

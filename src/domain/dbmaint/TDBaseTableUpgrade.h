@@ -31,6 +31,8 @@ public:
     std::function<void(const QString &change)> OnChange;
 
     static inline const QString OldCultivarTable = QStringLiteral("Kbroei14.DB");
+    // The fields the previous version's table gets, empty, before its data is taken over.
+    static QStringList FieldsAddedToOldCultivarTable();
 
 private:
     void upgradeOldCultivarTable();

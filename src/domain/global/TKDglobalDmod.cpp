@@ -1,7 +1,10 @@
 #include "domain/global/TKDglobalDmod.h"
 
+#include "domain/cultivardb/CultivarSchema.h"
 #include "domain/global/KDglobal.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabaseIni.h"
+#include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
 #include "platform/core/Exceptions.h"
 #include "platform/messages/ResourceStrings.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/Ui.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kv {
@@ -19,6 +23,27 @@ namespace {
 const QString KelvaAlias = QStringLiteral("KELVA");
 const QString DBaseSection = QStringLiteral("DBase");
 const QString VersionKey = QStringLiteral("Version");
+
+// A database without a single cultivar table is new (the first start on an installed,
+// empty folder): it gets the cultivar tables, empty, and opens like any other.
+void CreateCultivarTablesWhenNew(TDatabase &database)
+{
+    TTableCatalog catalog(database);
+    for (const TTableDef &def : CultivarSchema::CultivarTables())
+        if (catalog.tableExists(def.tableName))
+            return;
+    CultivarSchema::CreateCultivarDatabase(KelvaAlias);
+}
+
+// In a database folder its group may write in (shared by the growers of one firm), the
+// database the program makes is the group's too; its journal files take its mode.
+void ShareWithFolderGroup(const QString &file)
+{
+    const QFileDevice::Permissions folder = QFileInfo(QFileInfo(file).path()).permissions();
+    if (folder & QFileDevice::WriteGroup)
+        QFile::setPermissions(file,
+                              QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+}
 
 // Hides the progress box on every way out of an upgrade phase.
 class HideOnExit {
@@ -72,7 +97,14 @@ void TKDglobalDmod::KDglobalDmodCreate()
         KDDatabase.setAliasName(KelvaAlias);
         // The program's own database: its first start makes it (a linked database never).
         KDDatabase.setCreateIfMissing(true);
+        const QString folder = TDatabase::resolveFolder(KelvaAlias);
+        const bool newFile = !DatabaseLocation::onServer(folder) &&
+                             !QFileInfo::exists(QDir(folder).filePath(TDatabase::FileName));
         KDDatabase.open();
+        if (newFile)
+            ShareWithFolderGroup(QDir(folder).filePath(TDatabase::FileName));
+        if (!KDDatabase.readOnly())
+            CreateCultivarTablesWhenNew(KDDatabase);
         if (KDDatabase.readOnly()) {
             // One message says it all; the upgrade cannot run and nothing is written.
             Ui::instance().messageDlg(

@@ -35,6 +35,17 @@ void TProgressBox::Show()
     cancelled_ = false;
     view_->show();
     running_ = view_->position();
+    paintedPosition_ = -1;
+    paintWithoutInput();
+}
+
+void TProgressBox::paintWithoutInput()
+{
+    // A box with buttons is drawn by the messages it lets run.
+    if (cancelVisible_ || playPauseVisible_ || view_->position() == paintedPosition_)
+        return;
+    paintedPosition_ = view_->position();
+    view_->paint();
 }
 
 bool TProgressBox::SetProgress(double position)
@@ -46,6 +57,7 @@ bool TProgressBox::SetProgress(double position)
         while (view_->paused() && !view_->cancelPressed())
             view_->processEvents();
     }
+    paintWithoutInput();
     cancelled_ = cancelled_ || view_->cancelPressed();
     return cancelled_;
 }

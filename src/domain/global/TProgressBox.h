@@ -37,7 +37,8 @@ public:
 
     // Sets the bar to the position rounded to a whole number and answers "cancelled".
     // With the Cancel button or the pause buttons visible, pending window messages run
-    // once, and keep running for as long as the user has paused.
+    // once, and keep running for as long as the user has paused; without them the box is
+    // only drawn (when the bar moved), so it never looks hung and takes no input.
     bool SetProgress(double position);
     // SetProgress at the running position plus the step; the running position keeps its
     // fraction, so many small steps add up exactly.
@@ -48,12 +49,15 @@ public:
     ProgressView &view() { return *view_; }
 
 private:
+    void paintWithoutInput();
+
     std::unique_ptr<ProgressView> view_;
     QString caption_;
     bool cancelVisible_ = true;
     bool playPauseVisible_ = false;
     bool cancelled_ = false;
     double running_ = 0;
+    int paintedPosition_ = -1;
 };
 
 } // namespace kv

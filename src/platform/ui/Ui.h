@@ -32,6 +32,9 @@ public:
     virtual void processEvents() = 0;
     virtual bool cancelPressed() const = 0;
     virtual bool paused() const = 0;
+    // Draws the box as it is now, letting no input of the user through: a box without
+    // buttons still shows its progress while the work holds the program.
+    virtual void paint() {}
 };
 
 // The seam between the program's rules and its windows. The domain never opens a

@@ -18,7 +18,20 @@
 #include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kv {
+
+namespace {
+// The settings root the global data module chooses when it opens the database.
+void ChooseSettingsRoot()
+{
+    THMRegistry &settings = SettingsStore();
+    settings.setAppRootKey(rhLocalMachine);
+    settings.ApplyUserSetsLoc();
+}
+} // namespace
 
 KelvadornStartup::KelvadornStartup() = default;
 
@@ -45,13 +58,22 @@ void KelvadornStartup::CreateForms()
     CreateSettingsStore();
     // A grower coming from the earlier installation keeps its Paradox tables in the
     // database folder: they are taken over before the database is first opened.
-    runGuarded([] {
+    bool withoutDatabase = false;
+    runGuarded([&withoutDatabase] {
         const QString kelva = QStringLiteral("KELVA");
-        if (TSession::Session().isAlias(kelva))
-            paradox::ParadoxStartupOffer::Run(TDatabase::resolveFolder(kelva), FileVersionStr());
+        if (!TSession::Session().isAlias(kelva))
+            return;
+        const QString folder = TDatabase::resolveFolder(kelva);
+        // Not now: the folder stays exactly as it was, so the offer comes again next start.
+        withoutDatabase = paradox::ParadoxStartupOffer::Run(folder, FileVersionStr()) ==
+                              paradox::ParadoxStartupOffer::Outcome::Postponed &&
+                          !QFileInfo::exists(QDir(folder).filePath(TDatabase::FileName));
     });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
-    runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
+    if (withoutDatabase)
+        runGuarded([] { ChooseSettingsRoot(); });
+    else
+        runGuarded([this] { globalDmod_->KDglobalDmodCreate(); });
     cselectDlg_ = new TCSelectDlg(mainForm_.get());
     previewForm_ = std::make_unique<TFormPreview>();
     TPreviewHost::SetInstance(previewForm_.get());
@@ -61,7 +83,15 @@ void KelvadornStartup::CreateForms()
     // records and its period units.
     mainForm_->ConnectDataModule(*cultivarDmod_);
     cselectDlg_->ConnectDataModule(*cultivarDmod_);
-    runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
+    if (withoutDatabase)
+        runGuarded([this] {
+            // The windows still show the period units; the cultivar tables stay closed.
+            THMRegistry &settings = SettingsStore();
+            cultivarDmod_->SetPeriodUnits(settings.ReadInteger(QStringLiteral("TussenTunit"), 7),
+                                          settings.ReadInteger(QStringLiteral("Kperiodunit"), 7));
+        });
+    else
+        runGuarded([this] { cultivarDmod_->DataModuleCreate(); });
     cdataForm_ = std::make_unique<TCdataForm>(*cultivarDmod_);
 
     settingsDlg_ = new TKDInstAlgForm(mainForm_.get());

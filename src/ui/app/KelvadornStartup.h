@@ -19,7 +19,9 @@ class TKDInstAlgForm;
 //   1. the schedule window TGMmainform (the main window; it reads settings and data only
 //      when shown),
 //   2. the settings store (then, once, the offer to take over the Paradox tables of an
-//      earlier installation found in the database folder),
+//      earlier installation found in the database folder; when the grower wants it
+//      offered again, or it failed, and the folder holds no database, the next two
+//      modules leave the folder alone: this run has no cultivar database),
 //   3. the global data module TKDglobalDmod (opens the database and upgrades it before any
 //      cultivar table is opened),
 //   4. the cultivar selection dialog TCSelectDlg and the print preview window TFormPreview,

@@ -102,6 +102,14 @@ void TProgressBoxForm::processEvents()
     QApplication::processEvents(paused() ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
 
+void TProgressBoxForm::paint()
+{
+    // The window system's messages (exposure, paint) run; the grower's clicks and keys
+    // wait until the work is done.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
 bool TProgressBoxForm::paused() const
 {
     return playPauseVisible_ && !PlayBtn->isChecked();

@@ -30,6 +30,7 @@ public:
     void processEvents() override;
     bool cancelPressed() const override { return cancelled_; }
     bool paused() const override;
+    void paint() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

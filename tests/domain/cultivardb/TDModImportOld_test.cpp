@@ -178,6 +178,82 @@ TEST_F(ImportOldData, ExistingCultivarGetsTheOldValuesAndANewSize)
     EXPECT_EQ(env.ui.busyCursorDepth, 0);
 }
 
+TEST_F(ImportOldData, FieldsTheUpgradeAddedNeverEmptyAMatchingSize)
+{
+    // The grower's size record has water and ice periods, Gstagemin, counts, cost prices
+    // and bookings, all fields the previous version's table never had.
+    const QStringList added = dbmaint::TDBaseTableUpgrade::FieldsAddedToOldCultivarTable();
+    QStringList assignments;
+    for (const QString &field : added)
+        assignments << QStringLiteral("\"%1\" = %2")
+                           .arg(field, field == QLatin1String("Gstagemin") ? QStringLiteral("46266")
+                                                                           : QStringLiteral("7"));
+    {
+        TDatabase db;
+        db.setDatabaseName(folder);
+        db.open();
+        SqlStatement::execute(db,
+                              QStringLiteral("UPDATE \"Csizes.DB\" SET %1 WHERE \"Cultivar\" = 'Abba' AND "
+                                             "\"Size\" = '10/11'")
+                                  .arg(assignments.join(QLatin1String(", "))));
+    }
+    QStringList columns;
+    for (const QString &field : added)
+        columns << QStringLiteral("coalesce(CAST(\"%1\" AS TEXT), 'NULL')").arg(field);
+    const QString addedValues =
+        QStringLiteral("SELECT %1 FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'")
+            .arg(columns.join(QLatin1String(" || ',' || ")));
+    const QString before = stored(addedValues).toString();
+    ASSERT_FALSE(before.contains(QLatin1String("NULL"))) << qPrintable(before);
+
+    writeOldTable({{QStringLiteral("Abba"),
+                    QStringLiteral("Flevoland"),
+                    QStringLiteral("10/11"),
+                    {{QStringLiteral("Kleur"), QStringLiteral("paars")}, {QStringLiteral("Dk_p1"), 77}}}});
+    auto dmod = start();
+
+    EXPECT_TRUE(dmod->PreviousImportError().isEmpty()) << qPrintable(dmod->PreviousImportError());
+    EXPECT_EQ(stored(addedValues).toString(), before);
+    // What the old table had is taken over.
+    EXPECT_EQ(
+        stored(QStringLiteral(
+                   "SELECT \"Dk_p1\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Abba' AND \"Size\" = '10/11'"))
+            .toInt(),
+        77);
+    EXPECT_FALSE(oldTableExists());
+}
+
+TEST_F(ImportOldData, AChoiceGivenBeforehandAsksNothing)
+{
+    writeOldTable({{QStringLiteral("Abba"),
+                    QStringLiteral("Flevoland"),
+                    QStringLiteral("14/+"),
+                    {{QStringLiteral("Kleur"), QStringLiteral("paars")}}}});
+    const QString before = snapshot();
+    {
+        TDMod dmod;
+        dmod.OpenCultivarTables();
+        dmod.ImportPreviousCultivarData(TDMod::PreviousDataChoice::Discard);
+    }
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+    EXPECT_FALSE(oldTableExists());
+    EXPECT_EQ(snapshot(), before);
+
+    writeOldTable({{QStringLiteral("Abba"),
+                    QStringLiteral("Flevoland"),
+                    QStringLiteral("14/+"),
+                    {{QStringLiteral("Kleur"), QStringLiteral("paars")}}}});
+    {
+        TDMod dmod;
+        dmod.OpenCultivarTables();
+        dmod.ImportPreviousCultivarData(TDMod::PreviousDataChoice::TakeOver);
+    }
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT \"Kleur\" FROM \"Cdata.DB\" WHERE \"Cultivar\" = 'Abba'")).toString(),
+        QStringLiteral("paars"));
+}
+
 TEST_F(ImportOldData, NewCultivarWithThreeSizesNeedsNoDialog)
 {
     QList<OldRecord> records;

@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "domain/cultivardb/CultivarSchema.h"
+#include "engine/schema/TTableCatalog.h"
 #include "platform/messages/ResourceStrings.h"
 
 using namespace kv;
@@ -38,6 +40,23 @@ TEST_F(GlobalDmodTest, FirstStartWithoutIniRunsBothPhasesAndWritesTheVersionMark
     EXPECT_EQ(TSession::Session().netFileDir(), dbDir());
     EXPECT_EQ(KDglobalDmod, module.get());
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(GlobalDmodTest, AnEmptyFolderGetsAnEmptyCultivarDatabaseItsGroupMayWriteIn)
+{
+    // As installed: a folder the growers' group may write in, and nothing in it.
+    const QFileDevice::Permissions group =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(dbDir(), QFile::permissions(dbDir()) | group));
+    auto module = start();
+
+    EXPECT_TRUE(ui.messages.isEmpty());
+    TTableCatalog catalog(module->KDDatabase);
+    for (const TTableDef &def : CultivarSchema::CultivarTables()) {
+        EXPECT_TRUE(catalog.tableExists(def.tableName)) << qPrintable(def.tableName);
+        EXPECT_EQ(catalog.recordCount(def.tableName), 0) << qPrintable(def.tableName);
+    }
+    EXPECT_TRUE(QFile::permissions(dbDir() + QStringLiteral("/kelvadorn.sqlite")) & QFileDevice::WriteGroup);
 }
 
 TEST_F(GlobalDmodTest, SecondStartRunsNoUpgradeAndShowsNoProgressBox)

@@ -73,6 +73,16 @@ TEST_F(ProgressBoxTest, WithoutButtonsNoMessagesRun)
     EXPECT_EQ(record->processEventsCount, 0);
 }
 
+TEST_F(ProgressBoxTest, WithoutButtonsTheBoxIsPaintedWheneverTheBarMoves)
+{
+    box.setCancelVisible(false);
+    box.Show();
+    for (double position : {10.0, 10.2, 30.0, 30.4, 100.0})
+        box.SetProgress(position);
+    EXPECT_EQ(record->paintedPositions, (QList<int>{0, 10, 30, 100}));
+    EXPECT_EQ(record->processEventsCount, 0);
+}
+
 TEST_F(ProgressBoxTest, CancelIsReportedUntilTheNextShow)
 {
     box.Show();

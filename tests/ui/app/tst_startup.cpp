@@ -11,15 +11,21 @@
 #include "ui/app/KelvadornStartup.h"
 #include "ui/cultivardb/TCSelectDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
+#include "ui/global/TProgressBoxForm.h"
 #include "ui/global/TVersionInfoForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kv;
 using kv::test::widget;
@@ -183,12 +189,14 @@ private slots:
         test::WriteOldInstallation(folder);
         writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
         ui->queueAnswer(ModalResult::Yes);
+        ui->queueAnswer(ModalResult::Yes);
 
         KelvadornStartup startup;
         startup.CreateForms();
 
-        QCOMPARE(ui->messages.size(), 1);
+        QCOMPARE(ui->messages.size(), 2);
         QCOMPARE(ui->messages.first().text, paradox::ParadoxStartupOffer::Question);
+        QVERIFY(ui->messages.at(1).text.startsWith(QStringLiteral("Wilt u uw Kelvadorn versie 4")));
         TDMod *dmod = startup.cultivarDmod();
         QVERIFY(dmod->tbCdata.Active());
         QCOMPARE(dmod->tbCdata.RecordCount(), 4); // Cdata.DB's three and Kbroei14.DB's one
@@ -197,6 +205,135 @@ private slots:
         QCOMPARE(dmod->tbCsizes.RecordCount(), 1);
         // The database is current: the next start neither asks nor upgrades.
         QVERIFY(!startup.globalDmod()->DBaseUpdated);
+    }
+
+    // Everything in a folder, also hidden files, to see that nothing was made or changed.
+    static QStringList folderContents(const QString &folder)
+    {
+        QStringList contents;
+        for (const QFileInfo &info :
+             QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+            contents << info.fileName() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                            info.lastModified().toString(Qt::ISODateWithMs);
+        return contents;
+    }
+
+    void notNowLeavesTheFolderAsItWasAndOffersAgainNextStart()
+    {
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        const QStringList before = folderContents(folder);
+        for (int start = 1; start <= 2; ++start) {
+            ui->clear();
+            ui->queueAnswer(ModalResult::No);  // not now
+            ui->queueAnswer(ModalResult::Yes); // but ask again
+            KelvadornStartup startup;
+            startup.CreateForms();
+            QCOMPARE(ui->texts(), (QStringList{paradox::ParadoxStartupOffer::Question,
+                                               paradox::ParadoxStartupOffer::AskAgainQuestion}));
+            QVERIFY(!startup.cultivarDmod()->tbCdata.Active());
+            QCOMPARE(folderContents(folder), before);
+            startup.mainForm()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(startup.mainForm()));
+        }
+    }
+
+    void decliningForGoodStartsWithAnEmptyDatabase()
+    {
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        ui->queueAnswer(ModalResult::No);
+        ui->queueAnswer(ModalResult::No);
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+            QCOMPARE(ui->messages.size(), 2);
+            QVERIFY(startup.cultivarDmod()->tbCdata.Active());
+            QCOMPARE(startup.cultivarDmod()->tbCdata.RecordCount(), 0);
+        }
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Cdata.DB")));
+        ui->clear();
+        KelvadornStartup next;
+        next.CreateForms();
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(u'|')));
+        QVERIFY(next.cultivarDmod()->tbCdata.Active());
+    }
+
+    void aFailedImportAtStartLeavesTheFolderAndStartsWithoutDatabase()
+    {
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        QFile::remove(folder + QStringLiteral("/Cdata.MB"));
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        const QStringList before = folderContents(folder);
+        ui->queueAnswer(ModalResult::Yes);
+        ui->queueAnswer(ModalResult::Yes);
+        KelvadornStartup startup;
+        startup.CreateForms();
+        QCOMPARE(ui->messages.size(), 3);
+        QVERIFY(ui->messages.at(2).text.startsWith(paradox::ParadoxStartupOffer::Failed));
+        QVERIFY(!startup.cultivarDmod()->tbCdata.Active());
+        QCOMPARE(folderContents(folder), before);
+    }
+
+    void firstStartOnAnEmptyFolderAsInstalledGivesAnEmptyDatabase()
+    {
+        const QString folder = env->makeFolder(QStringLiteral("installed"));
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        KelvadornStartup startup;
+        startup.CreateForms();
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(u'|')));
+        QVERIFY(startup.cultivarDmod()->tbCdata.Active());
+        QCOMPARE(startup.cultivarDmod()->tbCdata.RecordCount(), 0);
+        QCOMPARE(startup.cultivarDmod()->tbSizes.RecordCount(), 0);
+    }
+
+    void theTakeOversProgressBoxIsPaintedWhileItWorks()
+    {
+        // The real progress box window, everything else scripted.
+        class ProgressWindowUi : public ScriptedUi {
+        public:
+            std::unique_ptr<ProgressView> createProgressView() override
+            {
+                return std::make_unique<TProgressBoxForm>();
+            }
+        } windowUi;
+        struct Installed {
+            explicit Installed(Ui *ui, Ui *previous) : previous(previous) { Ui::setInstance(ui); }
+            ~Installed() { Ui::setInstance(previous); }
+            Ui *previous;
+        } installed(&windowUi, ui);
+        class PaintRecorder : public QObject {
+        public:
+            QList<int> painted; // the bar's value at each paint of the take-over's box
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *bar = qobject_cast<QProgressBar *>(watched);
+                if (event->type() == QEvent::Paint && bar &&
+                    bar->window()->windowTitle() == paradox::ParadoxStartupOffer::Caption)
+                    painted << bar->value();
+                return false;
+            }
+        } recorder;
+        qApp->installEventFilter(&recorder);
+
+        const QString folder = path(QStringLiteral("earlier"));
+        test::WriteOldInstallation(folder);
+        writeAliases(QStringLiteral("[KELVA]\nPATH=%1\n").arg(folder));
+        windowUi.queueAnswer(ModalResult::Yes);
+        windowUi.queueAnswer(ModalResult::No);
+        {
+            KelvadornStartup startup;
+            startup.CreateForms();
+            QVERIFY(startup.cultivarDmod()->tbCdata.Active());
+        }
+        qApp->removeEventFilter(&recorder);
+        QVERIFY2(recorder.painted.size() >= 3, qPrintable(QString::number(recorder.painted.size())));
+        QCOMPARE(recorder.painted.first(), 0);
+        QVERIFY(std::is_sorted(recorder.painted.begin(), recorder.painted.end()));
+        QVERIFY(recorder.painted.last() >= 85);
     }
 };
 
