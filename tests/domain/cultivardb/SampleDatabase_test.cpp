@@ -49,7 +49,8 @@ protected:
     TTable cdata, csizes, sizes, locaties, cstdoogst;
 };
 
-TEST_F(SampleDb, HoldsMostlyTulipsWithStandardStatus)
+// Demonstration figures are no forcing advice: none of them may pass for a standard record.
+TEST_F(SampleDb, HoldsMostlyTulipsNoneMarkedAsStandard)
 {
     EXPECT_GE(cdata.RecordCount(), 60);
     int tulips = 0;
@@ -58,7 +59,7 @@ TEST_F(SampleDb, HoldsMostlyTulipsWithStandardStatus)
         const int group = cdata.FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger();
         groups.insert(group);
         tulips += group == 1 ? 1 : 0;
-        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("DLV/LBO"))
+        EXPECT_EQ(cdata.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("Toegevoegd"))
             << qPrintable(keyOf(cdata));
     }
     EXPECT_GT(tulips * 10, cdata.RecordCount() * 8);
@@ -77,7 +78,7 @@ TEST_F(SampleDb, ForcingFiguresArePlausible)
     for (csizes.First(); !csizes.Eof(); csizes.Next()) {
         const QString key = keyOf(csizes);
         const QString size = csizes.FieldByName(QStringLiteral("Size"))->AsString();
-        EXPECT_EQ(csizes.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("DLV/LBO"));
+        EXPECT_EQ(csizes.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("Toegevoegd"));
         EXPECT_TRUE(sizes.Locate(QStringLiteral("Size"), size)) << qPrintable(size);
         withStock += intOf(QStringLiteral("Aantal")) > 0 ? 1 : 0;
         if (csizes.FieldByName(QStringLiteral("Dk_p2"))->IsNull())
