@@ -330,7 +330,8 @@ TEST_F(ProgrammeModel, TheIntermediateStoreHoldsBulbsOnlyWithAnIntermediatePerio
     Programme programme;
     programme.season = 2000;
     programme.batches << batch(2, "12/+", day("2001-02-10"), 1000, record(soil, {{"Nperbox", 100}}));
-    const WeekLoad *w40 = weekOf(compute(programme), "2000-W40"); // G-stage Thursday 5 October
+    const ProgrammeResult with = compute(programme);
+    const WeekLoad *w40 = weekOf(with, "2000-W40"); // G-stage Thursday 5 October
     ASSERT_TRUE(w40);
     EXPECT_EQ(w40->intermediate.bulbs, 1000);
     EXPECT_EQ(w40->intermediate.units, 10);
