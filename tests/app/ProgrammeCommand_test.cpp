@@ -1,4 +1,5 @@
 #include "support/Cli.h"
+#include "support/TestStorage.h"
 
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TableRecordWriter.h"
@@ -25,8 +26,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db = dir.filePath(QStringLiteral("db"));
-        QDir().mkpath(db);
+        const QString folder = dir.filePath(QStringLiteral("db"));
+        QDir().mkpath(folder);
+        if (onServer && !kv::test::TestStorage::serverAvailable())
+            GTEST_SKIP() << "needs the test server (KELVADORN_TEST_POSTGRES_URI)";
+        storage = std::make_unique<kv::test::TestStorage>(folder, onServer);
+        db = storage->name();
         CultivarSchema::CreateCultivarDatabase(db);
         const std::shared_ptr<TDatabase> database = TDatabase::acquire(db);
         TableRecordWriter sizes(*database, TTableCatalog(*database).definition(CultivarSchema::CsizesTable));
@@ -72,7 +77,9 @@ protected:
     }
     QStringList storedNames() { return ProgrammeStore::Names(TDatabase::acquire(db)->connection()); }
 
+    bool onServer = false; // the database on the test server, whatever the run
     QTemporaryDir dir;
+    std::unique_ptr<kv::test::TestStorage> storage;
     QString db;
     int plans = 0;
 };
@@ -299,6 +306,27 @@ TEST_F(ProgrammeCommand, AHugeFieldIsOneShortMessage)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.count('\n'), 1);
     EXPECT_LT(result.err.size(), 300);
+}
+
+class ProgrammeCommandOnServer : public ProgrammeCommand {
+protected:
+    ProgrammeCommandOnServer() { onServer = true; }
+};
+
+// The same programme saved on the server and computed again from there.
+TEST_F(ProgrammeCommandOnServer, SavesAndComputesByName)
+{
+    const QStringList args{QStringLiteral("--season"),        QStringLiteral("2026"),
+                           QStringLiteral("--plan"),          plan(abbaPlan),
+                           QStringLiteral("--cold-capacity"), QStringLiteral("40"),
+                           QStringLiteral("--save"),          QStringLiteral("Voorjaar")};
+    const CliResult saved = programme(args);
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Voorjaar")});
+    const CliResult again = programme({QStringLiteral("--name"), QStringLiteral("Voorjaar")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, saved.out);
+    EXPECT_FALSE(json(again).value(QLatin1String("overflows")).toArray().isEmpty());
 }
 
 TEST_F(ProgrammeCommand, SavesAProgrammeAndComputesItAgainByName)
