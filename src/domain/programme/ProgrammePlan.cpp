@@ -27,7 +27,9 @@ QList<ProgrammeBatch> ProgrammePlan::batches(int season, const QList<PlanLine> &
             wrong << QStringLiteral("no size record for cultivar %1, origin %2, size %3")
                          .arg(PlanReader::quoted(line.cultivar), PlanReader::quoted(line.origin),
                               PlanReader::quoted(line.size));
-        if (line.marketDate < first || line.marketDate > last)
+        if (!line.marketDate.isValid())
+            wrong << QStringLiteral("no harvest_end");
+        else if (line.marketDate < first || line.marketDate > last)
             wrong << QStringLiteral("harvest_end %1 lies outside the calendars of season %2 (%3 to %4)")
                          .arg(line.marketDate.toString(Qt::ISODate), SeasonModel::SeasonCaption(season),
                               first.toString(Qt::ISODate), last.toString(Qt::ISODate));
