@@ -3,6 +3,7 @@
 #include "domain/cultivardb/TableRecordWriter.h"
 #include "domain/programme/Programme.h"
 #include "engine/database/TDatabase.h"
+#include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -99,7 +100,37 @@ void ProgrammeStore::Save(TDatabase &database, const Programme &programme)
             QStringLiteral("A programme needs a name of 1 to %1 characters").arg(NameLength));
     CreateMissingTables(database);
     TTableCatalog catalog(database);
+    // The records replaced are locked as an edit locks them, so that a programme someone
+    // is editing is not replaced under their hands; released once the transaction ended.
+    struct TakenLocks {
+        TRecordLocks locks;
+        QList<std::pair<QString, qint64>> held;
+        ~TakenLocks()
+        {
+            for (const auto &[tableName, id] : std::as_const(held)) {
+                try {
+                    locks.unlock(tableName, id);
+                } catch (const EDatabaseError &) {
+                    // A lock that cannot be released goes with this program's session.
+                }
+            }
+        }
+    } taken{TRecordLocks(database), {}};
     SqlTransaction transaction(database);
+    const std::pair<QString, const char *> replaced[] = {{ProgrammeTable, "Naam"}, {BatchTable, "Programma"}};
+    for (const auto &[tableName, nameField] : replaced) {
+        SqlStatement ids(database,
+                         QStringLiteral("SELECT rowid FROM %1 WHERE lower(%2) = lower(?)")
+                             .arg(table(tableName), SqlStatement::quoteIdentifier(QLatin1String(nameField))));
+        ids.bind(1, name);
+        QList<qint64> found;
+        while (ids.step())
+            found << ids.int64(0);
+        for (const qint64 id : std::as_const(found)) {
+            taken.locks.lock(tableName, id);
+            taken.held.append({tableName, id});
+        }
+    }
     // The batches first: the programme record is their master.
     SqlStatement::execute(
         database,

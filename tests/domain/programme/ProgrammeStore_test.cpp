@@ -1,5 +1,6 @@
 #include "../cultivardb/CultivarDbEnv.h"
 #include "support/Errors.h"
+#include "support/OtherProgram.h"
 
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TDMod.h"
@@ -10,6 +11,7 @@
 #include "domain/season/SeasonModel.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
+#include "engine/sql/SqlStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,35 @@ TEST_F(ProgrammeStoreTest, ReplacesAProgrammeOnlyOnceTheNewOneIsComplete)
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->lines.size(), 1);
     EXPECT_EQ(stored->lines.at(0).line, 4);
+}
+
+// A programme another program is editing is not replaced under its hands.
+TEST_F(ProgrammeStoreTest, ALockedProgrammeIsNotReplaced)
+{
+    const QString title = QStringLiteral("Voorjaar");
+    ProgrammeStore::Save(*database, programme(title, {line(2, "10/11", "2027-02-12", 5000)}));
+    const qint64 id =
+        SqlStatement::scalar(*database, QStringLiteral("SELECT rowid FROM %1")
+                                            .arg(SqlStatement::quoteIdentifier(
+                                                TTableCatalog::storageName(ProgrammeStore::ProgrammeTable))))
+            .toLongLong();
+    OtherProgram other(*database);
+    other.start();
+    other.lock(ProgrammeStore::ProgrammeTable, id, QStringLiteral("Jan"));
+    const QString error = errorOf(
+        [&] { ProgrammeStore::Save(*database, programme(title, {line(3, "12/+", "2027-03-05", 700)})); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Record locked by another user."))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("User: Jan"))) << error.toStdString();
+    auto stored = load(title);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->lines.size(), 1);
+    EXPECT_EQ(stored->lines.at(0).line, 2);
+
+    other.end();
+    ProgrammeStore::Save(*database, programme(title, {line(3, "12/+", "2027-03-05", 700)}));
+    stored = load(title);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->lines.at(0).line, 3);
 }
 
 // A stored programme computes as the plan it came from.
