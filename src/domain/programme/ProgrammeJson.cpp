@@ -13,6 +13,7 @@ namespace {
 // An object whose keys keep the order they are added in.
 class OrderedObject {
 public:
+    explicit OrderedObject(const char *separator = ", ") : separator_(separator) {}
     OrderedObject &add(const char *key, const QJsonValue &value)
     {
         const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
@@ -30,13 +31,14 @@ public:
     OrderedObject &raw(const char *key, const QByteArray &json)
     {
         if (!text_.isEmpty())
-            text_ += ", ";
+            text_ += separator_;
         text_ += '"' + QByteArray(key) + "\": " + json;
         return *this;
     }
     QByteArray text() const { return '{' + text_ + '}'; }
 
 private:
+    const char *separator_;
     QByteArray text_;
 };
 
@@ -131,7 +133,8 @@ QString ProgrammeJson::methodName(int method)
 
 QByteArray ProgrammeJson::write(const ProgrammeResult &result)
 {
-    return OrderedObject()
+    // The arrays each begin on a line of their own.
+    return OrderedObject(",\n ")
                .add("season", qint64(result.season))
                .raw("batches", array(result.batches, batchJson))
                .raw("weeks", array(result.weeks, weekJson))
