@@ -31,7 +31,7 @@ int IsoWeek::weeksInYear(int year)
 
 std::optional<QDate> IsoWeek::parseFriday(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-W([0-9]{2})$"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-[Ww]([0-9]{2})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

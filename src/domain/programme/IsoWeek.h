@@ -20,7 +20,7 @@ struct IsoWeek {
     auto operator<=>(const IsoWeek &) const = default;
 
     static int weeksInYear(int year);
-    // "2027-W07" to the Friday of that week, the day a market week is delivered; nullopt
+    // "2027-W07" (or "2027-w07") to the Friday of that week, the day a market week is delivered; nullopt
     // for anything else or a week the year does not have.
     static std::optional<QDate> parseFriday(const QString &text);
 };

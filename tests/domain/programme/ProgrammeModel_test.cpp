@@ -94,7 +94,8 @@ TEST(IsoWeek, AMarketWeekMeansItsFriday)
 {
     EXPECT_EQ(text(IsoWeek::parseFriday(QStringLiteral("2027-W07")).value_or(QDate())), "2027-02-19");
     EXPECT_EQ(text(IsoWeek::parseFriday(QStringLiteral("2026-W53")).value_or(QDate())), "2027-01-01");
-    for (const char *bad : {"2027-W53", "2027-W00", "2027-W7", "2027W07", "2027-w07", " 2027-W07"})
+    EXPECT_EQ(text(IsoWeek::parseFriday(QStringLiteral("2027-w07")).value_or(QDate())), "2027-02-19");
+    for (const char *bad : {"2027-W53", "2027-W00", "2027-W7", "2027W07", "2027-X07", " 2027-W07"})
         EXPECT_FALSE(IsoWeek::parseFriday(QString::fromLatin1(bad))) << bad;
 }
 
