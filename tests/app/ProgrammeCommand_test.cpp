@@ -354,6 +354,17 @@ TEST_F(ProgrammeCommand, SavesAProgrammeAndComputesItAgainByName)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved.out);
 
+    // A copy of the database holds the programme too.
+    const QString copy = dir.filePath(QStringLiteral("copy"));
+    const CliResult copied =
+        runCli({QStringLiteral("copy-db"), QStringLiteral("--from"), db, QStringLiteral("--to"), copy});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    const CliResult fromCopy =
+        runCli({QStringLiteral("programme"), QStringLiteral("--locale"), QStringLiteral("nl_NL"),
+                QStringLiteral("--db"), copy, QStringLiteral("--name"), QStringLiteral("Voorjaar 2027")});
+    EXPECT_EQ(fromCopy.exitCode, 0) << fromCopy.err.toStdString();
+    EXPECT_EQ(fromCopy.out, saved.out);
+
     // Saved again under the same name: the new plan replaces the old.
     const QByteArray shorter =
         "cultivar,origin,size,method,harvest_end,bulbs\nAbba,Flevoland,12/+,water,2027-W11,300\n";
