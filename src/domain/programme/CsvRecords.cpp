@@ -38,14 +38,30 @@ char CsvRecords::guessDelimiter(const QByteArray &text)
     return semicolons > commas ? ';' : ',';
 }
 
+CsvRecords::CsvRecords(const QByteArray &text, char delimiter)
+    : text_(text), delimiter_(delimiter), at_(bomLength(text))
+{
+}
+
 QList<CsvRecords::Record> CsvRecords::parse(const QByteArray &text, char delimiter)
 {
     QList<Record> records;
+    CsvRecords reader(text, delimiter);
+    Record record;
+    while (reader.next(record))
+        records.append(record);
+    return records;
+}
+
+bool CsvRecords::next(Record &record)
+{
+    const QByteArray &text = text_;
+    const char delimiter = delimiter_;
     const qsizetype end = text.size();
-    qsizetype i = bomLength(text);
-    int line = 1;
+    qsizetype &i = at_;
+    int &line = line_;
     while (i < end) {
-        Record record;
+        record = Record();
         record.line = line;
         // An empty line holds no record.
         if (text.at(i) == '\n' || (text.at(i) == '\r' && i + 1 < end && text.at(i + 1) == '\n')) {
@@ -81,9 +97,9 @@ QList<CsvRecords::Record> CsvRecords::parse(const QByteArray &text, char delimit
                     ++i;
                 }
                 if (!closed) {
+                    // The rest of the text lies inside the quote: nothing after it is read.
                     record.problem = QStringLiteral("a quote opened on line %1 is never closed").arg(opened);
-                    records.append(record);
-                    return records;
+                    return true;
                 }
                 if (i < end && text.at(i) != delimiter && text.at(i) != '\n' && text.at(i) != '\r' &&
                     record.problem.isEmpty())
@@ -123,9 +139,9 @@ QList<CsvRecords::Record> CsvRecords::parse(const QByteArray &text, char delimit
                 record.fields.append(value);
             }
         }
-        records.append(record);
+        return true;
     }
-    return records;
+    return false;
 }
 
 } // namespace kv

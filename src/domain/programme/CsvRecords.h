@@ -21,10 +21,21 @@ public:
     };
 
     // A UTF-8 text (a byte order mark is skipped); a record that is not valid UTF-8 is bad.
+    // The text must outlive the reader.
+    CsvRecords(const QByteArray &text, char delimiter);
+    // The next record; false at the end of the text.
+    bool next(Record &record);
+    // Every record at once.
     static QList<Record> parse(const QByteArray &text, char delimiter);
     // The delimiter of a text: ';' when its first line has more semicolons than commas
     // outside quotes, ',' otherwise.
     static char guessDelimiter(const QByteArray &text);
+
+private:
+    const QByteArray &text_;
+    char delimiter_;
+    qsizetype at_;
+    int line_ = 1;
 };
 
 } // namespace kv

@@ -49,19 +49,19 @@ QString PlanReader::quoted(const QString &value)
 PlanReader::Plan PlanReader::read(const QByteArray &text)
 {
     Plan plan;
-    const auto problem = [&](int line, const QString &what) { plan.problems.append({line, what}); };
+    const auto headerProblem = [&](int line, const QString &what) { plan.problems.append({line, what}); };
     if (text.size() > MaxBytes) {
-        problem(1, QStringLiteral("the plan is larger than %1 MB").arg(MaxBytes / (1024 * 1024)));
+        headerProblem(1, QStringLiteral("the plan is larger than %1 MB").arg(MaxBytes / (1024 * 1024)));
         return plan;
     }
-    const QList<CsvRecords::Record> records = CsvRecords::parse(text, CsvRecords::guessDelimiter(text));
-    if (records.isEmpty()) {
-        problem(1, QStringLiteral("the plan is empty: it needs a header line"));
+    CsvRecords records(text, CsvRecords::guessDelimiter(text));
+    CsvRecords::Record header;
+    if (!records.next(header)) {
+        headerProblem(1, QStringLiteral("the plan is empty: it needs a header line"));
         return plan;
     }
-    const CsvRecords::Record &header = records.constFirst();
     if (!header.problem.isEmpty()) {
-        problem(header.line, header.problem);
+        headerProblem(header.line, header.problem);
         return plan;
     }
     std::array<int, ColumnCount> position;
@@ -73,8 +73,8 @@ PlanReader::Plan PlanReader::read(const QByteArray &text)
                 0)
                 continue;
             if (position[c] >= 0) {
-                problem(header.line,
-                        QStringLiteral("column %1 appears twice").arg(QLatin1String(columnNames[c])));
+                headerProblem(header.line,
+                              QStringLiteral("column %1 appears twice").arg(QLatin1String(columnNames[c])));
                 return plan;
             }
             position[c] = f;
@@ -83,14 +83,23 @@ PlanReader::Plan PlanReader::read(const QByteArray &text)
             missing << QLatin1String(columnNames[c]);
     }
     if (!missing.isEmpty()) {
-        problem(header.line, QStringLiteral("missing column%1 %2")
-                                 .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
-                                      missing.join(QLatin1String(", "))));
+        headerProblem(header.line, QStringLiteral("missing column%1 %2")
+                                       .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
+                                            missing.join(QLatin1String(", "))));
         return plan;
     }
 
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const CsvRecords::Record &record = records.at(r);
+    // A damaged file of millions of bad lines is not listed line by line.
+    int unlisted = 0, firstUnlisted = 0;
+    const auto problem = [&](int line, const QString &what) {
+        if (plan.problems.size() < MaxProblemsListed) {
+            plan.problems.append({line, what});
+        } else if (unlisted++ == 0) {
+            firstUnlisted = line;
+        }
+    };
+    CsvRecords::Record record;
+    while (records.next(record)) {
         if (!record.problem.isEmpty()) {
             problem(record.line, record.problem);
             continue;
@@ -128,11 +137,20 @@ PlanReader::Plan PlanReader::read(const QByteArray &text)
             wrong << QStringLiteral("bad bulbs %1: expected a whole number from 1 to %2")
                          .arg(quoted(value(Bulbs)))
                          .arg(std::numeric_limits<qint32>::max());
-        if (wrong.isEmpty())
-            plan.lines.append(line);
-        else
+        if (!wrong.isEmpty()) {
             problem(record.line, wrong.join(QLatin1String("; ")));
+        } else if (plan.lines.size() == MaxBatches) {
+            plan.problems.append(
+                {record.line, QStringLiteral("more than %1 batches: a programme of this size is refused")
+                                  .arg(MaxBatches)});
+            break;
+        } else {
+            plan.lines.append(line);
+        }
     }
+    if (unlisted > 0)
+        plan.problems.append(
+            {firstUnlisted, QStringLiteral("this and %1 more bad line(s) are not listed").arg(unlisted - 1)});
     return plan;
 }
 

@@ -36,6 +36,10 @@ public:
 
     // Larger plans are refused whole: no nursery plans millions of batches.
     static constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
+    // No nursery plans more batches in a season; a larger plan is refused whole.
+    static constexpr int MaxBatches = 100000;
+    // Bad lines listed one by one; the rest are counted in one more problem.
+    static constexpr int MaxProblemsListed = 1000;
 
     static Plan read(const QByteArray &text);
     // A value as a message quotes it: at most 40 characters.

@@ -127,3 +127,27 @@ TEST(PlanReader, DamagedPlansGiveBatchesOrProblems)
         EXPECT_LE(plan.lines.size(), 2 + text.count('\n'));
     }
 }
+
+// A damaged file of many bad lines lists the first thousand and counts the rest.
+TEST(PlanReader, ListsAThousandBadLinesAndCountsTheRest)
+{
+    QByteArray text = "cultivar,origin,size,method,harvest_end,bulbs\n";
+    for (int i = 0; i < PlanReader::MaxProblemsListed + 5; ++i)
+        text += "x\n";
+    const PlanReader::Plan plan = PlanReader::read(text);
+    ASSERT_EQ(plan.problems.size(), PlanReader::MaxProblemsListed + 1);
+    EXPECT_EQ(plan.problems.at(PlanReader::MaxProblemsListed - 1).line, PlanReader::MaxProblemsListed + 1);
+    EXPECT_EQ(plan.problems.constLast().line, PlanReader::MaxProblemsListed + 2);
+    EXPECT_EQ(plan.problems.constLast().text.toStdString(), "this and 4 more bad line(s) are not listed");
+}
+
+TEST(PlanReader, RefusesMoreBatchesThanANurseryPlans)
+{
+    QByteArray text = "cultivar,origin,size,method,harvest_end,bulbs\n";
+    for (int i = 0; i <= PlanReader::MaxBatches; ++i)
+        text += "Abba,Flevoland,10/11,grond,2027-02-12,5\n";
+    const PlanReader::Plan plan = PlanReader::read(text);
+    ASSERT_EQ(plan.problems.size(), 1);
+    EXPECT_EQ(plan.problems.constFirst().line, PlanReader::MaxBatches + 2);
+    EXPECT_TRUE(plan.problems.constFirst().text.startsWith(QStringLiteral("more than 100000 batches")));
+}
