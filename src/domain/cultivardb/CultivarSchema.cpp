@@ -1,5 +1,6 @@
 #include "domain/cultivardb/CultivarSchema.h"
 
+#include "domain/programme/ProgrammeStore.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 
@@ -168,6 +169,7 @@ void CultivarSchema::CreateCultivarDatabase(const QString &databaseName)
     for (const TTableDef &def : CultivarTables())
         if (!catalog.tableExists(def.tableName))
             catalog.createTable(def);
+    ProgrammeStore::CreateMissingTables(*database);
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "domain/records/TRecordRules.h"
 
+#include "domain/programme/ProgrammeStore.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
 #include "platform/core/Exceptions.h"
@@ -25,6 +26,23 @@ const QString CultivarRecordLocked =
                    "aangepast.");
 // Shown when the engine's lock message names nobody.
 const QString UnknownUser = QStringLiteral("(onbekend)");
+
+// A cultivar or size that a forcing programme plans with stays until its batches are
+// gone: the programme would lose the dates it rests on.
+void refuseWhenPlanned(TTable *table, bool withSize)
+{
+    if (!table || !table->Active() || table->IsEmpty())
+        return;
+    const std::optional<QString> size =
+        withSize ? std::optional<QString>(table->FieldByName(Size)->AsString()) : std::nullopt;
+    const QString programme =
+        ProgrammeStore::ProgrammeUsing(table->Database(), table->FieldByName(Cultivar)->AsString(),
+                                       table->FieldByName(Source)->AsString(), size);
+    if (!programme.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("%1 wordt gebruikt in broeiprogramma '%2'.\r\nVerwijder eerst de partijen ervan.")
+                .arg(withSize ? QStringLiteral("Deze zift") : QStringLiteral("Deze cultivar"), programme));
+}
 
 bool isEditing(const TDataSet *dataSet)
 {
@@ -208,6 +226,7 @@ void TRecordRules::tbCdataBeforeDelete(TDataSet *)
 {
     if (ask(CopyInProgress, false))
         return;
+    refuseWhenPlanned(tbCdata, false);
     const QString question =
         ResFmt(QStringLiteral("SConfirmDelete"), {LoadResString(QStringLiteral("SCultivarAllSizes"))});
     if (Ui::instance().messageDlg(question, MsgDlgType::Confirmation, MsgDlgBtn::OK | MsgDlgBtn::Cancel) !=
@@ -252,6 +271,7 @@ void TRecordRules::tbCsizesAfterPost(TDataSet *)
 
 void TRecordRules::tbCsizesBeforeDelete(TDataSet *)
 {
+    refuseWhenPlanned(tbCsizes, true);
     deleteAll(tbCstdOogst);
 }
 
