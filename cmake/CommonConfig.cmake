@@ -37,9 +37,11 @@ function(kelvadorn_add_gtest name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kelvadorn_common GTest::gtest GTest::gtest_main ${ARGN})
   # Only tests know the source folder: the installed programs carry no path of the checkout.
+  # The program's version as the build gives it, so that no test spells it out.
   target_compile_definitions(${name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                             KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
+                                             KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}"
+                                             KELVADORN_VERSION="${PROJECT_VERSION}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -53,7 +55,8 @@ function(kelvadorn_add_qttests dir)
     target_link_libraries(${_name} PRIVATE kelvadorn_common Qt6::Test ${ARGN})
     target_compile_definitions(${_name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                 KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                                KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
+                                                KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}"
+                                                KELVADORN_VERSION="${PROJECT_VERSION}")
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
   endforeach()
