@@ -42,8 +42,29 @@ function(kelvadorn_add_gtest name dir)
                                              KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                              KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}"
                                              KELVADORN_VERSION="${PROJECT_VERSION}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
+  kelvadorn_discover_gtests(${name} ${name} "")
+endfunction()
+
+# Every case of a GoogleTest executable is a CTest test of its own, named
+# "<suite>.<Case>.<Test>": a crash fails only its own case, and ctest -j spreads the cases.
+# A second suite over the same executable (the server runs) gives its own suite name and
+# environment. The cases are listed when ctest starts, so a build never runs a test program.
+include(GoogleTest)
+function(kelvadorn_discover_gtests target suite extra_environment)
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${suite}."
+    TEST_LIST ${suite}_TESTS
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+  # gtest_discover_tests passes a list-valued property on as separate words, so the
+  # environment is set by a script that CTest reads after the cases are listed.
+  set(_env "LC_ALL=nl_NL.UTF-8" "LANG=nl_NL.UTF-8" "QT_QPA_PLATFORM=offscreen" ${extra_environment})
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${suite}_properties.cmake")
+  file(WRITE "${_script}"
+       "if(${suite}_TESTS)\n"
+       "  set_tests_properties(\${${suite}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\" LABELS ${suite})\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # One QtTest executable per tst_*.cpp file: window tests drive real widgets offscreen.

@@ -35,7 +35,7 @@ inline void PrintTo(const ScheduleExample &e, std::ostream *os)
     *os << e.name << ": season " << e.season << ", " << e.method << ", " << e.from << " " << e.date
         << " -> G " << date(e.gStage) << " +" << e.gDays << "d, K " << date(e.cooling) << " +"
         << e.coolingDays << "d, H " << date(e.housing) << " +" << e.greenhouseDays << "d, E "
-        << date(e.harvestEnd) << ", status " << e.status << " [" << e.values << "]";
+        << date(e.harvestEnd) << ", status " << e.status << ", record " << e.values;
 }
 
 #define KV_SOIL_DK "Dk_p1=70,Dk_p2=84,Dk_p3=98,Dk_p4=105"
