@@ -6,6 +6,7 @@
 // the change). Season 2000's period bounds: 17 December, 25 January, 25 February, 25 March.
 
 #include <ostream>
+#include <string>
 
 // One row per schedule reads best unwrapped.
 // clang-format off
@@ -31,10 +32,12 @@ struct ScheduleExample {
 // A failing row reads as the schedule it expected.
 inline void PrintTo(const ScheduleExample &e, std::ostream *os)
 {
-    const auto date = [](const char *d) { return d ? d : "-"; };
+    // A value the row does not check shows as "?".
+    const auto date = [](const char *d) { return std::string(d ? d : "?"); };
+    const auto days = [](int n) { return n < 0 ? std::string("?") : std::to_string(n); };
     *os << e.name << ": season " << e.season << ", " << e.method << ", " << e.from << " " << e.date
-        << " -> G " << date(e.gStage) << " +" << e.gDays << "d, K " << date(e.cooling) << " +"
-        << e.coolingDays << "d, H " << date(e.housing) << " +" << e.greenhouseDays << "d, E "
+        << " -> G " << date(e.gStage) << " +" << days(e.gDays) << "d, K " << date(e.cooling) << " +"
+        << days(e.coolingDays) << "d, H " << date(e.housing) << " +" << days(e.greenhouseDays) << "d, E "
         << date(e.harvestEnd) << ", status " << e.status << ", record " << e.values;
 }
 
