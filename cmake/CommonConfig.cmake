@@ -37,11 +37,34 @@ function(kelvadorn_add_gtest name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kelvadorn_common GTest::gtest GTest::gtest_main ${ARGN})
   # Only tests know the source folder: the installed programs carry no path of the checkout.
+  # The program's version as the build gives it, so that no test spells it out.
   target_compile_definitions(${name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                             KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
+                                             KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}"
+                                             KELVADORN_VERSION="${PROJECT_VERSION}")
+  kelvadorn_discover_gtests(${name} ${name} "")
+endfunction()
+
+# Every case of a GoogleTest executable is a CTest test of its own, named
+# "<suite>.<Case>.<Test>": a crash fails only its own case, and ctest -j spreads the cases.
+# A second suite over the same executable (the server runs) gives its own suite name and
+# environment. The cases are listed when ctest starts, so a build never runs a test program.
+include(GoogleTest)
+function(kelvadorn_discover_gtests target suite extra_environment)
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${suite}."
+    TEST_LIST ${suite}_TESTS
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+  # gtest_discover_tests passes a list-valued property on as separate words, so the
+  # environment is set by a script that CTest reads after the cases are listed.
+  set(_env "LC_ALL=nl_NL.UTF-8" "LANG=nl_NL.UTF-8" "QT_QPA_PLATFORM=offscreen" ${extra_environment})
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${suite}_properties.cmake")
+  file(WRITE "${_script}"
+       "if(${suite}_TESTS)\n"
+       "  set_tests_properties(\${${suite}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\" LABELS ${suite})\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # One QtTest executable per tst_*.cpp file: window tests drive real widgets offscreen.
@@ -53,7 +76,8 @@ function(kelvadorn_add_qttests dir)
     target_link_libraries(${_name} PRIVATE kelvadorn_common Qt6::Test ${ARGN})
     target_compile_definitions(${_name} PRIVATE KELVADORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                 KELVADORN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                                KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}")
+                                                KELVADORN_BIN_DIR="${KELVADORN_TEST_BIN_DIR}"
+                                                KELVADORN_VERSION="${PROJECT_VERSION}")
     add_test(NAME ${_name} COMMAND ${_name})
     set_tests_properties(${_name} PROPERTIES ENVIRONMENT "LC_ALL=nl_NL.UTF-8;LANG=nl_NL.UTF-8;QT_QPA_PLATFORM=offscreen")
   endforeach()

@@ -53,7 +53,7 @@ TEST_P(ScheduleCommandTest, PrintsTheScheduleAsJson)
 {
     const ScheduleExample &e = GetParam();
     const QJsonObject o =
-        runSchedule({QStringLiteral("--season"), QStringLiteral("2000"), QStringLiteral("--method"),
+        runSchedule({QStringLiteral("--season"), QString::number(e.season), QStringLiteral("--method"),
                      QString::fromUtf8(e.method), QStringLiteral("--from"), QString::fromUtf8(e.from),
                      QStringLiteral("--date"), QString::fromUtf8(e.date), QStringLiteral("--values"),
                      QString::fromUtf8(e.values)});

@@ -107,6 +107,13 @@ struct FailureCase {
     const char *messageStart;
 };
 
+// Printed by its name, so that a listed case reads the same in every run (not as bytes
+// holding the addresses of its texts).
+void PrintTo(const FailureCase &failure, std::ostream *os)
+{
+    *os << failure.name;
+}
+
 class RegserverFailureTest : public RegserverTest, public ::testing::WithParamInterface<FailureCase> {
 protected:
     QString targetPath(Target target) const

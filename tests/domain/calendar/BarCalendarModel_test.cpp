@@ -1,6 +1,6 @@
 #include "domain/calendar/BarCalendarModel.h"
 
-#include "platform/core/Clock.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TDateTime day(int y, int m, int d)
 struct Calendar2000 : ::testing::Test {
     void SetUp() override
     {
-        Clock::setNow(QDateTime(QDate(2000, 6, 1), QTime(10, 0)));
+        env.setNow(QDateTime(QDate(2000, 6, 1), QTime(10, 0)));
         cal = std::make_unique<BarCalendarModel>();
         cal->SetStartDate(day(2000, 1, 1));
         cal->SetMonthRange(24);
@@ -27,7 +27,7 @@ struct Calendar2000 : ::testing::Test {
         });
         cal->OnChange([this] { ++changes; });
     }
-    void TearDown() override { Clock::reset(); }
+    kv::test::TestEnvironment env; // "today" is put back when the test ends
     std::unique_ptr<BarCalendarModel> cal;
     int dateChanges = 0;
     int changes = 0;

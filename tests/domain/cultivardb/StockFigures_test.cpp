@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerFigures,
     ::testing::Values(StockContainerCase{1250, 500, 2.5, 3, 250},
                       StockContainerCase{1000, 500, 2, 2, std::nullopt},
+                      // An odd whole number of containers stays: rounding up, never half to even.
+                      StockContainerCase{1500, 500, 3, 3, std::nullopt},
                       StockContainerCase{0, 500, 0, 0, std::nullopt},
                       StockContainerCase{std::nullopt, 500, 0, 0, std::nullopt},
                       StockContainerCase{1250, 0, std::nullopt, std::nullopt, std::nullopt},

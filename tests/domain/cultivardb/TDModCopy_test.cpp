@@ -3,6 +3,7 @@
 #include "domain/cultivardb/TDMod.h"
 #include "domain/records/TRecordRules.h"
 #include "engine/database/TDatabase.h"
+#include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlConnection.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -120,6 +121,42 @@ protected:
         ASSERT_TRUE(dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, origin}));
     }
     void goToSize(const QString &size) { ASSERT_TRUE(dmod.tbCsizes.Locate(QStringLiteral("Size"), size)); }
+    // The stored fields of one record, read back from the table: null stays apart from 0.
+    QVariantMap row(const char *table, const QString &where, const QVariantList &params)
+    {
+        const QString tableName = QString::fromLatin1(table);
+        const QStringList fields = TTableCatalog(database()).definition(tableName).fieldNames();
+        QStringList columns;
+        for (const QString &field : fields)
+            columns << SqlStatement::quoteIdentifier(field);
+        SqlStatement select(database(),
+                            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                .arg(columns.join(u','),
+                                     SqlStatement::quoteIdentifier(TTableCatalog::storageName(tableName)),
+                                     where));
+        select.bindAll(params);
+        QVariantMap values;
+        if (!select.step())
+            return values;
+        for (int i = 0; i < fields.size(); ++i)
+            values.insert(fields.at(i), select.isNull(i) ? QVariant() : select.value(i));
+        return values;
+    }
+    // Every field of the copy holds what the original holds, an empty field empty and a
+    // zero a zero, apart from the fields the copy sets itself.
+    static void expectSameValues(const QVariantMap &original, const QVariantMap &copy,
+                                 const QStringList &setByTheCopy)
+    {
+        ASSERT_FALSE(original.isEmpty());
+        ASSERT_EQ(original.keys(), copy.keys());
+        for (auto it = original.cbegin(); it != original.cend(); ++it) {
+            if (setByTheCopy.contains(it.key()))
+                continue;
+            const QVariant copied = copy.value(it.key());
+            EXPECT_EQ(copied.isNull(), it.value().isNull()) << it.key().toStdString();
+            EXPECT_EQ(copied.toString(), it.value().toString()) << it.key().toStdString();
+        }
+    }
     TField *cdata(const char *name) { return dmod.tbCdata.FieldByName(QString::fromLatin1(name)); }
     TField *csizes(const char *name) { return dmod.tbCsizes.FieldByName(QString::fromLatin1(name)); }
     QString errorOf(const std::function<void()> &action)
@@ -421,6 +458,136 @@ TEST_F(CopyOperations, SoilToWaterIceForAllStopsAtALockAndRestores)
         98);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT \"Dk_p1_w\" FROM \"Csizes.DB\" WHERE \"Cultivar\" = 'Telstar'"))
                     .isNull());
+}
+
+// Soil fields and the water and ice fields that take their values.
+const std::pair<const char *, const char *> soilToWaterIce[] = {{"Dk_p1_w", "Dk_p1"},
+                                                                {"Dk_p2_w", "Dk_p2"},
+                                                                {"Dk_p3_w", "Dk_p3"},
+                                                                {"Dk_p4_w", "Dk_p4"},
+                                                                {"Kd_p1_w", "Kd_p1"},
+                                                                {"Kd_p2_w", "Kd_p2"},
+                                                                {"Kd_p3_w", "Kd_p3"},
+                                                                {"Kd_p4_w", "Kd_p4"},
+                                                                {"Npertray_w", "Npertray"},
+                                                                {"DnaG20_w", "DnaG20"},
+                                                                {"Kostprijs_w", "Kostprijs"},
+                                                                {"Oogstdagen_w", "Oogstdagen"},
+                                                                {"Oogstverdeling_w", "Oogstverdeling"},
+                                                                {"Dk_p_ice", "Dk_p4"},
+                                                                {"Kd_p_ice", "Kd_p4"},
+                                                                {"Npertray_ice", "Npertray"},
+                                                                {"DnaG20_ice", "DnaG20"},
+                                                                {"Kostprijs_ice", "Kostprijs"},
+                                                                {"Oogstdagen_ice", "Oogstdagen"},
+                                                                {"Oogstverdeling_ice", "Oogstverdeling"}};
+
+// Abba and Telstar with zeros and empty fields side by side, and water and ice fields that
+// hold other values, so that a copy which skips an empty field or turns 0 into empty shows.
+class CopyOfEmptyAndZero : public CopyOperations {
+protected:
+    void SetUp() override
+    {
+        CopyOperations::SetUp();
+        exec(QStringLiteral("UPDATE \"Cdata.DB\" SET \"ProductType\" = 0, \"Artikelcode\" = NULL, "
+                            "\"CertifNr\" = NULL, \"Remarks\" = NULL WHERE \"Cultivar\" = 'Abba'"));
+        for (const char *size : {"10/11", "12/+"})
+            exec(QStringLiteral(
+                     "INSERT INTO \"Cstdoogst.DB\" (\"Cultivar\", \"Source\", \"Size\", \"OogstSize\", "
+                     "\"Qtyunit\", \"StdQty_per_m2\") VALUES ('Abba', 'Flevoland', ?, ?, 0, NULL)"),
+                 {QString::fromLatin1(size), QString::fromLatin1(size)});
+        const QString zerosAndEmpties = QStringLiteral(
+            "UPDATE \"Csizes.DB\" SET \"Aantal\" = 0, \"Geboekt\" = NULL, \"PG_voorraad\" = 0, "
+            "\"PG_geboekt\" = NULL, \"Prijs\" = NULL, \"Kostprijs\" = 0, \"DnaG20\" = 0, \"Dk_p2\" = 0, "
+            "\"Dk_p3\" = NULL, \"Kd_p1\" = 0, \"Kd_p3\" = NULL, \"Npertray\" = NULL, \"Oogstdagen\" = 0, "
+            "\"Oogstverdeling\" = NULL, \"Gstagemin\" = NULL, \"Locatie_broei\" = NULL, "
+            "\"Dk_p2_w\" = 77, \"Dk_p3_w\" = 91, \"Kd_p1_w\" = 27, \"Kd_p3_w\" = 20, \"Npertray_w\" = 85, "
+            "\"DnaG20_w\" = 14, \"Kostprijs_w\" = 1.5, \"Oogstdagen_w\" = 5, \"Oogstverdeling_w\" = 3, "
+            "\"Npertray_ice\" = 80, \"DnaG20_ice\" = 7, \"Kostprijs_ice\" = 2.5, \"Oogstdagen_ice\" = 4, "
+            "\"Oogstverdeling_ice\" = 2 WHERE \"Cultivar\" = ?");
+        for (const char *cultivar : {"Abba", "Telstar"})
+            exec(zerosAndEmpties, {QString::fromLatin1(cultivar)});
+        dmod.tbCdata.Refresh();
+    }
+    QVariantMap size(const QString &cultivar, const QString &source, const QString &size)
+    {
+        return row("Csizes.DB", QStringLiteral("\"Cultivar\" = ? AND \"Source\" = ? AND \"Size\" = ?"),
+                   {cultivar, source, size});
+    }
+    static void expectSoilInWaterAndIce(const QVariantMap &size)
+    {
+        ASSERT_FALSE(size.isEmpty());
+        for (const auto &[target, source] : soilToWaterIce) {
+            const QVariant copied = size.value(QString::fromLatin1(target));
+            const QVariant original = size.value(QString::fromLatin1(source));
+            EXPECT_EQ(copied.isNull(), original.isNull()) << target;
+            EXPECT_EQ(copied.toString(), original.toString()) << target;
+        }
+    }
+};
+
+TEST_F(CopyOfEmptyAndZero, CultivarCopy)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    dmod.CopyCultivar();
+    ASSERT_EQ(cdata("Source")->AsString(), QStringLiteral("Flevoland1"));
+    const QString where = QStringLiteral("\"Cultivar\" = 'Abba' AND \"Source\" = ?");
+    expectSameValues(row("Cdata.DB", where, {QStringLiteral("Flevoland")}),
+                     row("Cdata.DB", where, {QStringLiteral("Flevoland1")}),
+                     {QStringLiteral("Source"), QStringLiteral("Status"), QStringLiteral("PGvoorraad"),
+                      QStringLiteral("Broeivoorraad")});
+    const QStringList stock{QStringLiteral("Aantal"), QStringLiteral("Geboekt"),
+                            QStringLiteral("PG_voorraad"), QStringLiteral("PG_geboekt"),
+                            QStringLiteral("PG_perfust")};
+    for (const char *s : {"10/11", "12/+"}) {
+        SCOPED_TRACE(s);
+        const QVariantMap copy =
+            size(QStringLiteral("Abba"), QStringLiteral("Flevoland1"), QString::fromLatin1(s));
+        expectSameValues(size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QString::fromLatin1(s)),
+                         copy, QStringList{QStringLiteral("Source"), QStringLiteral("Status")} + stock);
+        for (const QString &field : stock)
+            EXPECT_TRUE(copy.value(field).isNull()) << field.toStdString();
+        const QString harvest = QStringLiteral("\"Cultivar\" = 'Abba' AND \"Source\" = ? AND \"Size\" = ?");
+        expectSameValues(row("Cstdoogst.DB", harvest, {QStringLiteral("Flevoland"), QString::fromLatin1(s)}),
+                         row("Cstdoogst.DB", harvest, {QStringLiteral("Flevoland1"), QString::fromLatin1(s)}),
+                         {QStringLiteral("Source")});
+    }
+}
+
+TEST_F(CopyOfEmptyAndZero, SizeCopy)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    goToSize(QStringLiteral("10/11"));
+    chosenSize = QStringLiteral("16/17");
+    dmod.CopySizeRecord();
+    expectSameValues(size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("10/11")),
+                     size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("16/17")),
+                     {QStringLiteral("Size"), QStringLiteral("Status")});
+}
+
+TEST_F(CopyOfEmptyAndZero, SoilToWaterIceOfOneSize)
+{
+    goTo(QStringLiteral("Abba"), QStringLiteral("Flevoland"));
+    goToSize(QStringLiteral("10/11"));
+    const QVariantMap other =
+        size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("12/+"));
+    dmod.CopySoilToWaterIce();
+    expectSoilInWaterAndIce(
+        size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("10/11")));
+    EXPECT_EQ(size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("12/+")), other);
+}
+
+TEST_F(CopyOfEmptyAndZero, SoilToWaterIceOfEverySizeInTheList)
+{
+    dmod.CopySoilToWaterIceAll();
+    for (const char *s : {"10/11", "12/+"}) {
+        SCOPED_TRACE(s);
+        expectSoilInWaterAndIce(
+            size(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QString::fromLatin1(s)));
+    }
+    SCOPED_TRACE("Telstar");
+    expectSoilInWaterAndIce(
+        size(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"), QStringLiteral("8/9")));
 }
 
 } // namespace

@@ -19,8 +19,6 @@ protected:
         env.defineAlias(QStringLiteral("KELVA"), env.makeDatabase(QStringLiteral("kelva")));
         dmod.DataModuleCreate();
     }
-    void TearDown() override { Clock::reset(); }
-
     // Makes the size record of a cultivar current.
     void goToSize(const QString &cultivar, const QString &source, const QString &size)
     {
@@ -151,7 +149,7 @@ class GstageminField : public FieldRules, public ::testing::WithParamInterface<G
 
 TEST_P(GstageminField, TakesDayAndMonthOfThisYear)
 {
-    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    env.setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
     goToSize(QStringLiteral("Abba"), QStringLiteral("Flevoland"), QStringLiteral("10/11"));
     dmod.tbCsizes.Edit();
     size("Gstagemin")->SetText(QString::fromUtf8(GetParam().typed));

@@ -34,10 +34,10 @@ struct ScheduleFixture {
         schedule->setLocale(QLocale(QStringLiteral("nl_NL")));
         schedule->setRecord(&record);
     }
-    void show(const char *values, int method)
+    void show(const char *values, int method, int season = 2000)
     {
         record = SizeRecordValues::parse(QString::fromUtf8(values));
-        ScheduleScenario::Show(*schedule, 2000, method);
+        ScheduleScenario::Show(*schedule, season, method);
     }
     kv::test::TestEnvironment env;
     ScriptedUi &ui = env.ui;
@@ -53,7 +53,7 @@ TEST_P(ScheduleExampleTest, DerivesTheScheduleToTheDay)
 {
     const ScheduleExample &e = GetParam();
     ScheduleFixture f;
-    f.show(e.values, *ScheduleScenario::parseMethod(QString::fromUtf8(e.method)));
+    f.show(e.values, *ScheduleScenario::parseMethod(QString::fromUtf8(e.method)), e.season);
     const int beepsBefore = f.ui.beeps.size();
     ScheduleScenario::Change(*f.schedule, *ScheduleScenario::parseFrom(QString::fromUtf8(e.from)),
                              isoDay(e.date));
@@ -335,7 +335,7 @@ TEST(ScheduleCalculation, StretchNeverSpansMoreThanASeason)
 TEST(ScheduleCalculation, FirstActivationDerivesInTheShownSeason)
 {
     ScheduleFixture f;
-    Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    f.env.setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
     f.record = SizeRecordValues::parse(QStringLiteral(KV_GSTAGEMIN));
     ScheduleView &view = f.schedule->view();
     view.windowActive = false; // at show the window is not active yet

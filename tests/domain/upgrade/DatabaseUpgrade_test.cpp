@@ -67,7 +67,7 @@ TEST_F(DatabaseUpgradeTest, OldDatabaseComesOutWithEveryFieldAndItsDataIntact)
     auto module = start();
 
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
     SettingsStore().setAppRootKey(rhLocalMachine);
     EXPECT_FALSE(SettingsStore().ValueExists(QStringLiteral("DBaseVersion")));
     for (const TTableDef &expected : {currentCdata(), currentCsizes(), currentSizes()}) {
@@ -194,7 +194,7 @@ TEST_F(DatabaseUpgradeTest, WithoutThePreviousVersionsTableTheOtherTablesAreUpgr
     buildOldDatabase(db, 3, 1, QtyPerMeter::OldOnly, false);
     auto module = start();
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
     EXPECT_FALSE(TTableCatalog(db).tableExists(Kbroei));
     EXPECT_EQ(fieldShapes(def(Cdata)), fieldShapes(currentCdata()));
     EXPECT_EQ(fieldShapes(def(Csizes)), fieldShapes(currentCsizes()));
@@ -239,7 +239,7 @@ TEST_F(DatabaseUpgradeTest, TableInUseElsewhereStopsTheUpgradeAndLeavesEveryTabl
     other->end();
     module.reset();
     auto next = start();
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
     EXPECT_EQ(fieldShapes(def(Csizes)), fieldShapes(currentCsizes()));
 }
 
@@ -282,7 +282,7 @@ TEST_F(DatabaseUpgradeTest, ProgramThatHasTheDatabaseOpenStopsTheUpgrade)
     other->end();
     module.reset();
     auto next = start();
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
     EXPECT_EQ(SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM kv_sessions WHERE user_name = "
                                                       "'Pietersen'"))
                   .toInt(),

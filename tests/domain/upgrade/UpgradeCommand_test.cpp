@@ -1,6 +1,7 @@
 #include "../global/StartupFixture.h"
 #include "OldDatabase.h"
 #include "engine/database/TDatabaseIni.h"
+#include "support/Cli.h"
 #include "support/TestStorage.h"
 
 #include <QElapsedTimer>
@@ -22,13 +23,12 @@ struct CliRun {
 
 class UpgradeCommandTest : public StartupFixture {
 protected:
+    // The command sees the test's own settings folders, given to it explicitly.
     CliRun runCli(const QStringList &args)
     {
-        QProcess process;
-        process.start(Cli, args);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                      QString::fromUtf8(process.readAllStandardError())};
+        const CliResult r = kv::test::runCli(args, QProcessEnvironment::systemEnvironment(), 120000);
+        EXPECT_NE(r.exitCode, -1) << "did not end within two minutes";
+        return CliRun{r.exitCode, r.outText(), r.errText()};
     }
     CliRun upgrade() { return runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), dbDir()}); }
 
@@ -51,8 +51,8 @@ TEST_F(UpgradeCommandTest, UpgradesPrintsEachChangeAndWritesTheMark)
     EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: added field StdOogstType INTEGER")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Csizes.DB: renamed field Qtypermeter to Qtypermetermin")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Sizes.DB: primary index on Size")));
-    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark 4.0.1.8"));
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark " KELVADORN_VERSION));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
 
     const CliRun again = upgrade();
     EXPECT_EQ(again.exitCode, 0);
@@ -74,10 +74,10 @@ TEST_F(UpgradeCommandTest, UpgradesADatabaseOnAServerAndKeepsTheMarkThere)
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: added field StdOogstType INTEGER")));
-    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark 4.0.1.8"));
+    EXPECT_EQ(lines.constLast(), QStringLiteral("KDDBase.ini: version mark " KELVADORN_VERSION));
     EXPECT_EQ(
         TDatabaseIni::open(server.name())->ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), {}),
-        QStringLiteral("4.0.1.8"));
+        QStringLiteral(KELVADORN_VERSION));
     EXPECT_EQ(runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), server.name()}).out, QString());
 }
 
@@ -173,7 +173,7 @@ TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithout
 
         const CliRun next = upgrade();
         ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
-        EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+        EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
         TDatabase db;
         db.setDatabaseName(dbDir());
         db.open();

@@ -35,7 +35,7 @@ TEST_P(ProgramVersionTest, BothProgramsCarryTheirVersionInformation)
 INSTANTIATE_TEST_SUITE_P(Keys, ProgramVersionTest,
                          ::testing::Values(KeyCase{0, "CompanyName", "Hollmer Services"},
                                            KeyCase{1, "FileDescription", "Kelvadorn/Grovimant"},
-                                           KeyCase{2, "FileVersion", "4.0.1.8"},
+                                           KeyCase{2, "FileVersion", KELVADORN_VERSION},
                                            KeyCase{3, "InternalName", ""},
                                            KeyCase{4, "LegalCopyright", "Copyright (C) Hollmer Services"},
                                            KeyCase{5, "LegalTradeMarks", ""},
