@@ -292,6 +292,8 @@ private slots:
             QFAIL("no error");
         } catch (const Exception &error) {
             QVERIFY2(error.message().contains(QStringLiteral("out.pdf")), qPrintable(error.message()));
+            // The reason in the grower's language, not the system's.
+            QVERIFY2(error.message().contains(QStringLiteral("bestaat niet")), qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(pdf));
         // The record the report started on is current again.
