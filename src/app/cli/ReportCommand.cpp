@@ -19,11 +19,11 @@
 #include "report/forms/TKDcultivarListRepForm.h"
 #include "ui/schedule/TGMmainform.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <cstdio>
 #include <optional>
 
@@ -156,6 +156,8 @@ int runSchedule(const QStringList &args)
                                 .arg(cli::printable(size), cli::printable(cultivar), cli::printable(source)));
         TGMmainform window;
         window.ConnectDataModule(dmod);
+        // The module must not call back into the window once it is gone, also after an error.
+        const auto disconnect = qScopeGuard([&dmod] { dmod.RegisterScheduleWindow({}); });
         dmod.SetPeriodUnits(intermediate, cooling);
         window.show();
         window.activateWindow();
@@ -169,7 +171,6 @@ int runSchedule(const QStringList &args)
                                 QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
         WritePdfFile(out, window.windowTitle(), paper,
                      [&window](QPdfWriter &writer) { window.PrintScheduleOn(writer); });
-        dmod.RegisterScheduleWindow({});
     } catch (const Exception &error) {
         std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
         return 1;
