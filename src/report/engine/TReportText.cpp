@@ -141,6 +141,11 @@ void TReportText::printWrapped(QPainter &painter, const QRectF &area, const QStr
 void TReportText::printFitted(QPainter &painter, const QRectF &area, const QString &text)
 {
     const QString paragraph = paragraphOf(text);
+    // Most values fit on one line as they are.
+    if (!paragraph.contains(QChar::LineSeparator) && metrics().horizontalAdvance(paragraph) <= area.width()) {
+        printLines(painter, area, font_, {paragraph});
+        return;
+    }
     const double smallest = pointsToUnits(MinimumFitPoints);
     const double step = pointsToUnits(0.5);
     // Whole words first, smaller if need be (a code or a name stays in one piece); a
