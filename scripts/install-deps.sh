@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   poppler-utils
+  qt6-translations-l10n
   locales
 )
 

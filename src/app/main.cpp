@@ -2,6 +2,7 @@
 #include "platform/core/ProgramLocale.h"
 #include "platform/ui/Ui.h"
 #include "ui/app/KelvadornStartup.h"
+#include "ui/app/QtTranslations.h"
 #include "ui/controls/FontSubstitutes.h"
 #include "ui/platform/QtUi.h"
 #include "ui/schedule/TGMmainform.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
 
     QApplication::setApplicationName(QStringLiteral("Kelvadorn"));
     kv::ApplyProgramLocale();
+    kv::InstallQtTranslations();
     kv::FontSubstitutes::install();
     kv::QtUi ui;
     kv::Ui::setInstance(&ui);

@@ -1,9 +1,13 @@
-// kelvadorn-cli report cultivar-list: the cultivar list into a PDF file without a window
-// or a display; bad arguments, a missing database and an unwritable file.
+// kelvadorn-cli report cultivar-list and report schedule: the cultivar list and the
+// schedule print-out into a PDF file without a display; bad arguments, a missing database
+// or size record and an unwritable file.
 #include "support/Cli.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -28,6 +32,8 @@ protected:
         environment.insert(QStringLiteral("KELVADORN_MACHINE_CONFIG"),
                            dir.filePath(QStringLiteral("machine")));
         environment.insert(QStringLiteral("KELVADORN_USER_CONFIG"), dir.filePath(QStringLiteral("user")));
+        // Dates print in Dutch.
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("nl_NL.UTF-8"));
         database = dir.filePath(QStringLiteral("db"));
         const CliResult made =
             run({QStringLiteral("sample-db"), QStringLiteral("--db"), database, QStringLiteral("--sample"),
@@ -48,6 +54,18 @@ protected:
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The schedule of Apeldoorn 12/+ in season 2000 with its housing date moved.
+    QStringList scheduleOptions() const
+    {
+        return {QStringLiteral("--db"),       database,
+                QStringLiteral("--season"),   QStringLiteral("2000"),
+                QStringLiteral("--cultivar"), QStringLiteral("Apeldoorn"),
+                QStringLiteral("--source"),   QStringLiteral("Flevoland"),
+                QStringLiteral("--size"),     QStringLiteral("12/+"),
+                QStringLiteral("--from"),     QStringLiteral("housing"),
+                QStringLiteral("--date"),     QStringLiteral("2001-01-18")};
     }
 
     // The error lines of the program (the platform's own notes aside).
@@ -128,6 +146,74 @@ TEST_F(ReportCommandTest, DatabaseOrFileThatCannotBeUsedExitsWithOne)
     EXPECT_FALSE(QFile::exists(unwritable));
     // Nothing half-written is left beside it either.
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(ReportCommandTest, WritesTheSchedulePrintOutWithTheSchedulesDates)
+{
+    const QString pdf = dir.filePath(QStringLiteral("schema.pdf"));
+    const CliResult r =
+        run(QStringList{QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--out"), pdf} +
+            scheduleOptions());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+    pdfinfo.waitForFinished(30000);
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           1"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842"))) << info.toStdString(); // A4 upright
+    // The same schedule as the schedule command computes, each date on the paper.
+    const CliResult computed = run(QStringList{QStringLiteral("schedule")} + scheduleOptions());
+    ASSERT_EQ(computed.exitCode, 0) << computed.err.toStdString();
+    const QJsonObject schedule = QJsonDocument::fromJson(computed.out).object();
+    const QString text = pdfText(pdf).simplified();
+    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    for (const char *key : {"g_stage", "cooling_start", "housing", "harvest_end"}) {
+        const QDate date = QDate::fromString(schedule.value(QLatin1String(key)).toString(), Qt::ISODate);
+        ASSERT_TRUE(date.isValid()) << key << computed.outText().toStdString();
+        EXPECT_TRUE(text.contains(dutch.toString(date, QLocale::LongFormat)))
+            << key << " " << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("donderdag 18 januari 2001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Apeldoorn")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12/+")));
+}
+
+TEST_F(ReportCommandTest, ScheduleWithoutItsSizeRecordOrWithBadArgumentsWritesNothing)
+{
+    const QString pdf = dir.filePath(QStringLiteral("schema.pdf"));
+    const QStringList base{QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--out"),
+                           pdf};
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const auto without = [this](const QString &option) {
+        QStringList options = scheduleOptions();
+        const qsizetype at = options.indexOf(option);
+        options.remove(at, 2);
+        return options;
+    };
+    const auto replaced = [this](const QString &option, const QString &value) {
+        QStringList options = scheduleOptions();
+        options[options.indexOf(option) + 1] = value;
+        return options;
+    };
+    const QList<Case> cases = {
+        {without(QStringLiteral("--size")), 2},
+        {without(QStringLiteral("--season")), 2},
+        {without(QStringLiteral("--date")), 2},
+        {scheduleOptions() << QStringLiteral("--method") << QStringLiteral("lucht"), 2},
+        {replaced(QStringLiteral("--from"), QStringLiteral("kas")), 2},
+        {replaced(QStringLiteral("--size"), QStringLiteral("99/+")), 1},
+        {replaced(QStringLiteral("--db"), dir.filePath(QStringLiteral("geen-database"))), 1},
+    };
+    for (const Case &c : cases) {
+        const CliResult r = run(base + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode)
+            << c.args.join(QLatin1Char(' ')).toStdString() << r.err.toStdString();
+        EXPECT_EQ(errorLines(r.errText()).size(), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }
 
 } // namespace

@@ -189,6 +189,55 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("weg")));
     }
 
+    // A value fitted to its box prints whole, smaller and on more lines where the box is
+    // tall enough; what cannot fit even at the smallest letter ends with an ellipsis. It
+    // never reaches out of its box.
+    void fittedValueStaysWholeOrEndsWithAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits as it is") << QStringLiteral("Apeldoorn") << 40.0 << 4.4 << true;
+        QTest::newRow("shrinks on its line") << QStringLiteral("Noordoostpolder") << 20.0 << 4.4 << true;
+        QTest::newRow("wraps in a taller box")
+            << QStringLiteral("Koningin Wilhelmina Jubileum Oranje-Nassau Parkiet") << 28.8 << 9.4 << true;
+        QTest::newRow("one long word over two lines") << QStringLiteral("WMWMWMWMWM") << 11.6 << 4.4 << true;
+        QTest::newRow("too long for any letter")
+            << QStringLiteral("WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWM") << 10.0 << 4.4 << false;
+    }
+    void fittedValueStaysWholeOrEndsWithAnEllipsis()
+    {
+        QFETCH(QString, value);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, whole);
+        createTable(1);
+        TestReport report(table.get());
+        const double left = 100;
+        auto *label = report.summary->Add<TReportLabel>(QStringLiteral("Fitted"), value);
+        label->SetBounds(left, 0.5, width, height);
+        label->SetFont(ReportFont(9, true));
+        label->SetFitToBox(true);
+        const QString pdf = pdfPath("fit.pdf");
+        report.SavePdf(pdf);
+        QString printed;
+        for (const PdfWord &word : pdfWords(pdf, 1)) {
+            // Below the title band, above the page footer.
+            if (word.left < 12.7 + left - 0.3 || word.top < 12.7 + 30.1 || word.top > 297 - 12.7 - 6.6)
+                continue;
+            QVERIFY2(word.right <= 12.7 + left + width + 0.3, qPrintable(word.text));
+            printed += word.text;
+        }
+        const QString stored = QString(value).remove(QLatin1Char(' '));
+        if (whole) {
+            QCOMPARE(printed, stored);
+        } else {
+            QVERIFY2(printed.endsWith(QChar(0x2026)), qPrintable(printed));
+            QVERIFY2(stored.startsWith(printed.chopped(1)) && printed.size() > 3, qPrintable(printed));
+        }
+    }
+
     void rememberedRecordIsCurrentAgainAfterPrinting()
     {
         createTable(10);
@@ -243,6 +292,8 @@ private slots:
             QFAIL("no error");
         } catch (const Exception &error) {
             QVERIFY2(error.message().contains(QStringLiteral("out.pdf")), qPrintable(error.message()));
+            // The reason in the grower's language, not the system's.
+            QVERIFY2(error.message().contains(QStringLiteral("bestaat niet")), qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(pdf));
         // The record the report started on is current again.

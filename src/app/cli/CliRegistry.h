@@ -7,8 +7,9 @@
 namespace kv::cli {
 
 // Whether a subcommand lays out text with real fonts (reports): it then runs with Qt's
-// painting support on the offscreen platform, which needs no display.
-enum class NeedsFonts { No, Yes };
+// painting support on the offscreen platform, which needs no display. Windows: it also
+// draws a program window there (the schedule print-out).
+enum class NeedsFonts { No, Yes, Windows };
 
 // A subcommand of kelvadorn-cli: a one-line summary for "help" and a function of the
 // remaining arguments that returns the exit code. Each lives in its own source file

@@ -1,26 +1,43 @@
 // kelvadorn-cli report cultivar-list --db FOLDER --out FILE.pdf [--main-group N]
 //     [--cooling-unit days|weeks] [--intermediate-unit days|weeks]
-// The cultivar list as the program prints it, written into a PDF file without a window.
+// kelvadorn-cli report schedule --db FOLDER --out FILE.pdf --season YEAR --cultivar NAME
+//     [--source SOURCE] --size SIZE [--method grond|water|ijstulpen]
+//     [--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD]
+//     [--cooling-unit days|weeks] [--intermediate-unit days|weeks]
+// The cultivar list and the schedule print-out as the program prints them, written into
+// a PDF file without a display.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/CodeTables.h"
 #include "domain/cultivardb/TDMod.h"
+#include "domain/schedule/ScheduleScenario.h"
 #include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramLocale.h"
 #include "platform/settings/THMRegistry.h"
+#include "report/engine/PageOutput.h"
 #include "report/forms/TKDcultivarListRepForm.h"
+#include "ui/schedule/TGMmainform.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPdfWriter>
+#include <QScopeGuard>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 using namespace kv;
 
-const char *Usage = "usage: kelvadorn-cli report cultivar-list --db FOLDER --out FILE.pdf [--main-group N] "
-                    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]";
+const char *Usage =
+    "usage: kelvadorn-cli report cultivar-list --db FOLDER --out FILE.pdf [--main-group N] "
+    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]\n"
+    "       kelvadorn-cli report schedule --db FOLDER --out FILE.pdf --season YEAR --cultivar NAME "
+    "[--source SOURCE] --size SIZE [--method grond|water|ijstulpen] "
+    "[--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD] "
+    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]";
 
 // 1 for days, 7 for weeks; the settings' unit when the option is absent.
 int periodUnit(const cli::CliOptions &options, const QString &name, const QString &setting)
@@ -49,6 +66,19 @@ int mainGroup(const cli::CliOptions &options)
     return group;
 }
 
+// The cultivar data module on the database of a folder or a server, in the given units.
+void openCultivarTables(TDMod &dmod, const QString &folder, int intermediate, int cooling)
+{
+    // A folder by its absolute path; a server database by its address.
+    const QString path = DatabaseLocation::onServer(folder) ? folder : QDir(folder).absolutePath();
+    if (!DatabaseLocation::holdsDatabase(path))
+        throw EDatabaseError(QStringLiteral("no cultivar database in %1").arg(path));
+    dmod.SetPeriodUnits(intermediate, cooling);
+    for (TTable *table : {&dmod.tbCdata, &dmod.tbCsizes, &dmod.tbAllCsizes, &dmod.tbCstdOogst, &dmod.tbSizes})
+        table->SetDatabaseName(path);
+    dmod.OpenCultivarTables();
+}
+
 int runCultivarList(const QStringList &args)
 {
     const cli::CliOptions options(args,
@@ -62,18 +92,85 @@ int runCultivarList(const QStringList &args)
         periodUnit(options, QStringLiteral("intermediate-unit"), QStringLiteral("TussenTunit"));
 
     try {
-        // A folder by its absolute path; a server database by its address.
-        const QString path = DatabaseLocation::onServer(folder) ? folder : QDir(folder).absolutePath();
-        if (!DatabaseLocation::holdsDatabase(path))
-            throw EDatabaseError(QStringLiteral("no cultivar database in %1").arg(path));
         TDMod dmod;
-        dmod.SetPeriodUnits(intermediate, cooling);
-        for (TTable *table :
-             {&dmod.tbCdata, &dmod.tbCsizes, &dmod.tbAllCsizes, &dmod.tbCstdOogst, &dmod.tbSizes})
-            table->SetDatabaseName(path);
-        dmod.OpenCultivarTables();
+        openCultivarTables(dmod, folder, intermediate, cooling);
         dmod.SetHoofdgroepFilter(group);
         TKDcultivarListRepForm::SaveCultivarListPdf(dmod, out);
+    } catch (const Exception &error) {
+        std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}
+
+// The schedule window has become the active window (its first activation computes).
+void waitUntilActive(QWidget &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+int runSchedule(const QStringList &args)
+{
+    const cli::CliOptions options(
+        args,
+        {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("season"), QStringLiteral("method"),
+         QStringLiteral("from"), QStringLiteral("date"), QStringLiteral("cultivar"), QStringLiteral("source"),
+         QStringLiteral("size"), QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")});
+    const QString folder = options.required(QStringLiteral("db"));
+    const QString out = options.required(QStringLiteral("out"));
+    const int season = options.season(QStringLiteral("season"));
+    const QString cultivar = options.required(QStringLiteral("cultivar"));
+    const QString source = options.value(QStringLiteral("source"));
+    const QString size = options.required(QStringLiteral("size"));
+    const QString methodText = options.value(QStringLiteral("method"), QStringLiteral("grond"));
+    const auto method = ScheduleScenario::parseMethod(methodText);
+    if (!method)
+        throw cli::UsageError(
+            QStringLiteral("bad --method '%1': expected grond, water or ijstulpen").arg(methodText));
+    // A changed date needs both: which calendar, and the date.
+    std::optional<ScheduleScenario::From> from;
+    QDate date;
+    if (options.has(QStringLiteral("from")) || options.has(QStringLiteral("date"))) {
+        const QString fromText = options.required(QStringLiteral("from"));
+        from = ScheduleScenario::parseFrom(fromText);
+        if (!from)
+            throw cli::UsageError(QStringLiteral("bad --from '%1': expected g-stage, cooling-start, housing, "
+                                                 "harvest-end or record")
+                                      .arg(fromText));
+        date = options.date(QStringLiteral("date"));
+    }
+    const int cooling = periodUnit(options, QStringLiteral("cooling-unit"), QStringLiteral("Kperiodunit"));
+    const int intermediate =
+        periodUnit(options, QStringLiteral("intermediate-unit"), QStringLiteral("TussenTunit"));
+
+    try {
+        TDMod dmod;
+        openCultivarTables(dmod, folder, intermediate, cooling);
+        if (!dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, source},
+                                 TLocateOptions(loCaseInsensitive)) ||
+            !dmod.tbCsizes.Locate(QStringLiteral("Size"), size, TLocateOptions(loCaseInsensitive)))
+            throw Exception(QStringLiteral("no size record '%1' of cultivar '%2' from '%3'")
+                                .arg(cli::printable(size), cli::printable(cultivar), cli::printable(source)));
+        TGMmainform window;
+        window.ConnectDataModule(dmod);
+        // The module must not call back into the window once it is gone, also after an error.
+        const auto disconnect = qScopeGuard([&dmod] { dmod.RegisterScheduleWindow({}); });
+        dmod.SetPeriodUnits(intermediate, cooling);
+        window.show();
+        window.activateWindow();
+        waitUntilActive(window);
+        window.ShowSeasonAndMethod(season, *method);
+        if (from) {
+            ScheduleScenario::Change(window.schedule(), *from, toDateTime(date));
+            window.RenderSchedule();
+        }
+        const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+        WritePdfFile(out, window.windowTitle(), paper,
+                     [&window](QPdfWriter &writer) { window.PrintScheduleOn(writer); });
     } catch (const Exception &error) {
         std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
         return 1;
@@ -84,17 +181,19 @@ int runCultivarList(const QStringList &args)
 int run(const QStringList &args)
 {
     return cli::runCommand("report", [&] {
-        if (args.isEmpty() || args.first() != QLatin1String("cultivar-list"))
+        const QString report = args.isEmpty() ? QString() : args.first();
+        if (report != QLatin1String("cultivar-list") && report != QLatin1String("schedule"))
             throw cli::UsageError(QString::fromLatin1(Usage));
         // Reports print the application's name.
         QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
         ApplyProgramLocale();
-        return runCultivarList(args.mid(1));
+        return report == QLatin1String("schedule") ? runSchedule(args.mid(1)) : runCultivarList(args.mid(1));
     });
 }
 
-const cli::Registration registration(QStringLiteral("report"),
-                                     QStringLiteral("write a report (cultivar-list) into a PDF file"), run,
-                                     cli::NeedsFonts::Yes);
+const cli::Registration
+    registration(QStringLiteral("report"),
+                 QStringLiteral("write a report (cultivar-list, schedule) into a PDF file"), run,
+                 cli::NeedsFonts::Windows);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -22,11 +23,14 @@ int main(int argc, char *argv[])
     const auto command = argc > 1 ? kv::cli::registry().constFind(QString::fromLocal8Bit(argv[1]))
                                   : kv::cli::registry().constEnd();
     std::unique_ptr<QCoreApplication> app;
-    if (command != kv::cli::registry().constEnd() && command->fonts == kv::cli::NeedsFonts::Yes) {
+    if (command != kv::cli::registry().constEnd() && command->fonts != kv::cli::NeedsFonts::No) {
         // Text laid out with real fonts needs Qt's painting side, never a display: the
         // offscreen platform works on any machine, with or without X.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        if (command->fonts == kv::cli::NeedsFonts::Windows)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -8,6 +8,16 @@
 
 namespace kv {
 
+namespace {
+Exception spillFailure()
+{
+    return Exception(
+        QStringLiteral("De pagina's van het rapport kunnen niet tijdelijk worden opgeslagen: de map "
+                       "voor tijdelijke bestanden (%1) is vol of niet beschrijfbaar.")
+            .arg(QDir::toNativeSeparators(QDir::tempPath())));
+}
+} // namespace
+
 TPageStore::TPageStore(const QPageLayout &layout, QObject *parent) : QObject(parent), layout_(layout) {}
 
 TPageStore::~TPageStore() = default;
@@ -34,16 +44,12 @@ void TPageStore::EndPage()
             spill_ = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                       QStringLiteral("/kelvadorn-pages-XXXXXX"));
             if (!spill_->open())
-                throw Exception(QStringLiteral("De pagina's van het rapport kunnen niet tijdelijk worden "
-                                               "opgeslagen: %1")
-                                    .arg(spill_->errorString()));
+                throw spillFailure();
         }
         page.offset = spill_->size();
         spill_->seek(page.offset);
         if (spill_->write(current_.data(), page.size) != page.size)
-            throw Exception(QStringLiteral("De pagina's van het rapport kunnen niet tijdelijk worden "
-                                           "opgeslagen: %1")
-                                .arg(spill_->errorString()));
+            throw spillFailure();
     }
     current_ = QPicture();
     pages_.push_back(std::move(page));

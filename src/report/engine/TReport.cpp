@@ -46,19 +46,57 @@ public:
     }
 
 private:
-    // The detail bands of the current record and the sub-detail bands of its details.
+    // The detail bands of the current record and the sub-detail bands of its details. The
+    // detail starts a new page rather than stand alone at the bottom of one, and prints
+    // again, marked as continued, above sub-details that go on to a next page.
     void printDetail()
     {
         ++report_.context_.detailCount;
+        double detailHeight = 0;
+        for (TReportBand *band : details_)
+            detailHeight += mmToUnits(band->Height());
+        if (pageHasBody_ && !fits(detailHeight + firstSubDetailHeight()))
+            newPage();
         for (TReportBand *band : details_)
             place(*band);
         for (TReportBand *band : subDetails_) {
             TDataSet *records = band->DataSet();
             if (!records)
                 continue;
-            for (records->First(); !records->Eof(); records->Next())
+            for (records->First(); !records->Eof(); records->Next()) {
+                if (!fits(mmToUnits(band->Height()))) {
+                    newPage();
+                    repeatDetails();
+                }
                 place(*band);
+            }
         }
+    }
+
+    // The height of the first sub-detail band that has records for this detail.
+    double firstSubDetailHeight() const
+    {
+        for (TReportBand *band : subDetails_)
+            if (TDataSet *records = band->DataSet(); records && !records->IsEmpty())
+                return mmToUnits(band->Height());
+        return 0;
+    }
+
+    void repeatDetails()
+    {
+        report_.context_.continued = true;
+        for (TReportBand *band : details_)
+            print(*band);
+        report_.context_.continued = false;
+        pageHasBody_ = true;
+    }
+
+    bool fits(double height) const { return y_ + height <= bottom_ - footerHeight_ + 0.5; }
+
+    void newPage()
+    {
+        endPage(false);
+        beginPage();
     }
 
     void beginPage()
@@ -97,10 +135,8 @@ private:
     // A band taller than an empty page prints anyway, cut at the page's end.
     void place(TReportBand &band)
     {
-        if (pageHasBody_ && y_ + mmToUnits(band.Height()) > bottom_ - footerHeight_ + 0.5) {
-            endPage(false);
-            beginPage();
-        }
+        if (pageHasBody_ && !fits(mmToUnits(band.Height())))
+            newPage();
         print(band);
         pageHasBody_ = true;
     }

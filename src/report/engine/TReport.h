@@ -22,8 +22,11 @@ class TPageSink;
 // bands, then per record of each sub-detail band's own data set that band. The title
 // band opens the first page; every page starts with the page header and the column
 // headers and ends with the page footer. A band that does not fit above the footer goes
-// to the next page, under a new column header. A report without records still prints
-// its title, headers, summary and footer.
+// to the next page, under a new column header. A record's detail bands never stand alone
+// at the bottom of a page without their first sub-detail, and print again (context
+// "continued") above sub-details that go on to a next page, so that every sub-detail has
+// its record in sight. A report without records still prints its title, headers, summary
+// and footer.
 class TReport {
 public:
     TReport();

@@ -17,6 +17,8 @@ struct TPrintContext {
     QString reportTitle;
     int detailCount = 0;
     QLocale locale;
+    // The detail band prints again above sub-details that went on to a new page.
+    bool continued = false;
 };
 
 // One thing printed on a band: a text, a shape or an image, placed in millimetres from

@@ -24,6 +24,8 @@ QString TReportSysData::Text(const TPrintContext &context) const
     case Kind::DetailCount:
         value = QString::number(context.detailCount);
         break;
+    case Kind::Continued:
+        return context.continued ? prefix_ : QString();
     }
     return prefix_ + value;
 }

@@ -11,8 +11,10 @@
 namespace kv {
 
 // A text on a band: one line aligned in its box, or word-wrapped lines that stop at the
-// bottom of the box (a line that does not fit whole is left out). Subclasses give the
-// text: a fixed caption, a field's display text or a system text.
+// bottom of the box; a text cut at its box ends with an ellipsis, so that the paper never
+// shows a shorter value as if it were the whole one. A text that fits its box prints in
+// its font; one fitted to its box first shrinks and wraps to stay whole. Subclasses give
+// the text: a fixed caption, a field's display text or a system text.
 class TReportText : public TReportElement {
 public:
     using TReportElement::TReportElement;
@@ -29,6 +31,11 @@ public:
     void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap) { wordWrap_ = wordWrap; }
+    // A value that does not fit its box at its font prints smaller (down to
+    // MinimumFitPoints), on as many lines as the box is high, rather than being cut.
+    bool FitToBox() const { return fitToBox_; }
+    void SetFitToBox(bool fit) { fitToBox_ = fit; }
+    static constexpr double MinimumFitPoints = 5.0;
     // Aligns within the whole band width instead of the box (a page number at the right).
     bool AlignToBand() const { return alignToBand_; }
     void SetAlignToBand(bool alignToBand) { alignToBand_ = alignToBand; }
@@ -45,6 +52,8 @@ public:
 private:
     void printLine(QPainter &painter, const QRectF &box, const QString &text);
     void printWrapped(QPainter &painter, const QRectF &box, const QString &text);
+    void printFitted(QPainter &painter, const QRectF &box, const QString &text);
+    void printLines(QPainter &painter, const QRectF &box, const QFont &font, const QStringList &lines);
     const QFontMetricsF &metrics();
 
     QFont font_;
@@ -54,6 +63,7 @@ private:
     bool autoSize_ = false;
     bool wordWrap_ = false;
     bool alignToBand_ = false;
+    bool fitToBox_ = false;
 };
 
 } // namespace kv

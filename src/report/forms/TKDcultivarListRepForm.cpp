@@ -19,6 +19,14 @@ const QString Legend2Design =
     QStringLiteral("Weken koude bij inhaaldatum resp. tot 17/12, 17/12-24/1, 25/1-24/2, 25/2-24/3");
 const QString TussenLineDesign = QStringLiteral("WG20=weken tussentemperatuur");
 
+// The flowers' columns right of their rule: article code and product type, colour and
+// leaf each in a column of their own, wide enough for their captions.
+constexpr double FlowersRule = 215.6;
+constexpr double FlowersLeft = 216.3;
+constexpr double FlowerCodeLeft = 231.5;
+constexpr double ColourLeft = 253.0;
+constexpr double RightEdge = 271.3;
+
 TReportLabel *addLabel(TReportBand *band, const QString &name, const QString &caption, double left,
                        double top, const QFont &font)
 {
@@ -29,12 +37,15 @@ TReportLabel *addLabel(TReportBand *band, const QString &name, const QString &ca
     return label;
 }
 
+// A value in its own box: one that does not fit prints smaller or on more lines, never
+// over its neighbour and never cut without a mark.
 TReportDBText *addField(TReportBand *band, TDataSet *dataSet, const QString &field, double left, double top,
-                        double width, const QFont &font)
+                        double width, const QFont &font, double height = 4.4)
 {
     auto *text = band->Add<TReportDBText>(QStringLiteral("QRDB") + field, dataSet, field);
-    text->SetBounds(left, top, width, 4.4);
+    text->SetBounds(left, top, width, height);
     text->SetFont(font);
+    text->SetFitToBox(true);
     return text;
 }
 
@@ -115,9 +126,9 @@ void TKDcultivarListRepForm::createColumnHeader()
         {165.4, "Art.code", 0, nullptr},
         {180.1, "Klasse", 180.1, "Certif.nr."},
         {191.9, "Land v. Herk.", 0, nullptr},
-        {221.3, "Bloemen:", 0, nullptr},
-        {236.2, "Art.code", 236.2, "Product type"},
-        {261.6, "Kleur", 262.5, "Blad"},
+        {FlowersLeft, "Bloemen:", 0, nullptr},
+        {FlowerCodeLeft, "Art.code", FlowerCodeLeft, "Product type"},
+        {ColourLeft, "Kleur", ColourLeft, "Blad"},
     };
     int n = 0;
     for (const Column &column : columns) {
@@ -127,8 +138,8 @@ void TKDcultivarListRepForm::createColumnHeader()
             addLabel(ColumnHeaderBand, QStringLiteral("QRHeader%1b").arg(n), QString::fromUtf8(column.lower),
                      column.lowerLeft, 5.1, caption);
     }
-    addRule(ColumnHeaderBand, QStringLiteral("QRShapeHeader"), TReportShape::Kind::VerticalLine, 220.1, 0, 0,
-            9.6);
+    addRule(ColumnHeaderBand, QStringLiteral("QRShapeHeader"), TReportShape::Kind::VerticalLine, FlowersRule,
+            0, 0, 9.6);
     KDreport.AddBand(TBandType::ColumnHeader, QStringLiteral("SpacerBand"), 2.3);
 }
 
@@ -141,44 +152,47 @@ void TKDcultivarListRepForm::createCultivarBand()
     const QFont bold = ReportFont(9, true);
     const double upper = 0.8;
     const double lower = 5.4;
-    // A long name runs on in the empty lower row of its column rather than being cut.
-    TReportDBText *name =
-        addField(CultivarBand, cdata, QStringLiteral("Cultivar"), 1.1, upper, 28.8, ReportFont(10, true));
-    name->SetBounds(1.1, upper, 28.8, 9.4);
-    name->SetWordWrap(true);
+    // Columns whose lower row stays empty give their value both rows.
+    const double bothRows = 9.4;
+    addField(CultivarBand, cdata, QStringLiteral("Cultivar"), 1.1, upper, 28.8, ReportFont(10, true),
+             bothRows);
     addField(CultivarBand, cdata, QStringLiteral("Source"), 30.5, upper, 25.4, bold);
     addField(CultivarBand, cdata, QStringLiteral("Status"), 30.5, lower, 25.4, normal);
+    // The remarks are cut at their box, as the grower's design has it (marked by an ellipsis).
     TReportDBText *remarks =
-        addField(CultivarBand, cdata, QStringLiteral("Remarks"), 56.4, upper, 70.3, normal);
-    remarks->SetBounds(56.4, upper, 70.3, 7.9);
+        addField(CultivarBand, cdata, QStringLiteral("Remarks"), 56.4, upper, 70.3, normal, 7.9);
+    remarks->SetFitToBox(false);
     remarks->SetWordWrap(true);
     addLabel(CultivarBand, QStringLiteral("QRLabelBollen"), QStringLiteral("Bollen:"), 129.3, upper,
              ReportFont(9, false, true));
+    // A band repeated at the top of a page above the rest of its sizes says so.
+    auto *continued = CultivarBand->Add<TReportSysData>(
+        QStringLiteral("QRSysDataVervolg"), TReportSysData::Kind::Continued, QStringLiteral("(vervolg)"));
+    continued->SetBounds(129.3, lower, 13.0, 4.4);
+    continued->SetFont(ReportFont(9, false, true));
+    continued->SetFitToBox(true);
     // Main group and product type print as their list texts, also where no cultivar data
     // window exists (the command line).
     addField(CultivarBand, cdata, QStringLiteral("Hoofdgroep"), 142.8, upper, 22.6, normal)->FieldText =
         [](const TField &field) { return CodeItemText(HoofdgroepItems(), field.AsInteger()); };
     addField(CultivarBand, cdata, QStringLiteral("HoofdGroepAfk"), 142.8, lower, 22.6, normal);
-    addField(CultivarBand, cdata, QStringLiteral("BolArtikelcode"), 165.9, upper, 14.0, normal);
+    addField(CultivarBand, cdata, QStringLiteral("BolArtikelcode"), 165.9, upper, 14.0, normal, bothRows);
     addField(CultivarBand, cdata, QStringLiteral("Klasse"), 180.1, upper, 11.6, normal);
     addField(CultivarBand, cdata, QStringLiteral("CertifNr"), 180.1, lower, 35.0, normal);
     addField(CultivarBand, cdata, QStringLiteral("Country_of_Origin"), 191.9, upper, 23.5, normal);
-    addLabel(CultivarBand, QStringLiteral("QRLabelBloemen"), QStringLiteral("Bloemen:"), 221.8, upper,
-             ReportFont(9, false, true));
-    TReportDBText *article =
-        addField(CultivarBand, cdata, QStringLiteral("Artikelcode"), 236.5, upper, 22.0, normal);
-    article->SetAlignment(Qt::AlignRight);
-    article->SetAutoSize(true);
-    addField(CultivarBand, cdata, QStringLiteral("ProductType"), 236.2, lower, 26.0, normal)->FieldText =
-        [](const TField &field) { return CodeItemText(ProductTypeItems(), field.AsInteger()); };
-    TReportDBText *colour = addField(CultivarBand, cdata, QStringLiteral("Kleur"), 262.5, upper, 8.5, normal);
-    colour->SetAlignment(Qt::AlignRight);
-    colour->SetAutoSize(true);
-    addField(CultivarBand, cdata, QStringLiteral("Blad"), 262.5, lower, 8.5, normal);
+    addLabel(CultivarBand, QStringLiteral("QRLabelBloemen"), QStringLiteral("Bloemen:"), FlowersLeft + 0.5,
+             upper, ReportFont(9, false, true));
+    addField(CultivarBand, cdata, QStringLiteral("Artikelcode"), FlowerCodeLeft, upper,
+             ColourLeft - 1.0 - FlowerCodeLeft, normal);
+    addField(CultivarBand, cdata, QStringLiteral("ProductType"), FlowerCodeLeft, lower,
+             ColourLeft - 1.0 - FlowerCodeLeft, normal)
+        ->FieldText = [](const TField &field) { return CodeItemText(ProductTypeItems(), field.AsInteger()); };
+    addField(CultivarBand, cdata, QStringLiteral("Kleur"), ColourLeft, upper, RightEdge - ColourLeft, normal);
+    addField(CultivarBand, cdata, QStringLiteral("Blad"), ColourLeft, lower, RightEdge - ColourLeft, normal);
     addRule(CultivarBand, QStringLiteral("QRShapeCultivar1"), TReportShape::Kind::VerticalLine, 127.6, 0, 0,
             10.4);
-    addRule(CultivarBand, QStringLiteral("QRShapeCultivar2"), TReportShape::Kind::VerticalLine, 215.6, 0, 0,
-            10.4);
+    addRule(CultivarBand, QStringLiteral("QRShapeCultivar2"), TReportShape::Kind::VerticalLine, FlowersRule,
+            0, 0, 10.4);
 }
 
 void TKDcultivarListRepForm::createForcingBand()
@@ -187,7 +201,7 @@ void TKDcultivarListRepForm::createForcingBand()
     ForcingBand = KDreport.AddBand(TBandType::SubDetail, QStringLiteral("SubDetailBand1"), 17.8);
     ForcingBand->SetDataSet(sizes);
     const QFont normal = ReportFont(9);
-    addField(ForcingBand, sizes, QStringLiteral("Size"), 6.5, 0.8, 10.2, ReportFont(10, true));
+    addField(ForcingBand, sizes, QStringLiteral("Size"), 6.5, 0.8, 10.2, ReportFont(10, true), 16.5);
     addLabel(ForcingBand, QStringLiteral("QRLabelBroeigegevens"), QStringLiteral("Broeigegevens"), 19.2, 0.8,
              ReportFont(9, false, true));
     addField(ForcingBand, sizes, QStringLiteral("Status"), 19.2, 6.8, 47.0, normal);

@@ -18,6 +18,17 @@ QPrinter &ProgramPrinter()
     return *printer;
 }
 
+PrinterSetupKeeper::PrinterSetupKeeper(QPrinter &printer)
+    : printer_(printer), layout_(printer.pageLayout()), fullPage_(printer.fullPage())
+{
+}
+
+PrinterSetupKeeper::~PrinterSetupKeeper()
+{
+    printer_.setFullPage(fullPage_);
+    printer_.setPageLayout(layout_);
+}
+
 void RegisterPrintDialogs(Ui &ui, QWidget *parent)
 {
     const QPointer<QWidget> owner(parent);

@@ -115,6 +115,12 @@ TFormPreview::TFormPreview(QWidget *parent) : QMainWindow(parent)
             [this] { handle([this] { SBZoomPageWidthClick(); }); });
     connect(ComboBoxZoom, &QComboBox::currentIndexChanged, this,
             [this] { handle([this] { ComboBoxZoomChange(); }); });
+    // Picking the item the box already reads applies it too: the box reads "Pagina
+    // breedte" on opening while the pages keep the previous preview's zoom.
+    connect(ComboBoxZoom, &QComboBox::activated, this, [this](int item) {
+        if (item != zoomItemApplied_)
+            handle([this] { ComboBoxZoomChange(); });
+    });
     connect(SBPrint, &QToolButton::clicked, this, [this] { handle([this] { SBPrintClick(); }); });
     connect(SBPrintSetup, &QToolButton::clicked, this, [this] { handle([this] { SBPrintSetupClick(); }); });
     connect(SBSavePdf, &QToolButton::clicked, this, [this] { handle([this] { SBSavePdfClick(); }); });
@@ -161,6 +167,7 @@ void TFormPreview::ShowPreview(TPageStore &store)
     if (TPageStore *previous = QRPreview->PageStore(); previous && previous != &store)
         previous->disconnect(this);
     QRPreview->SetPageStore(&store);
+    reportLayout_ = store.PageLayout();
     connect(&store, &TPageStore::PageAvailable, this,
             [this](int count) { handle([this, count] { QRPreviewPageAvailable(count); }); });
     connect(&store, &TPageStore::PagesFinished, this, [this] { UpdateOutputButtons(); });
@@ -192,6 +199,7 @@ void TFormPreview::FormShow()
 {
     const QSignalBlocker blocker(ComboBoxZoom);
     ComboBoxZoom->setCurrentIndex(PageWidthItem);
+    zoomItemApplied_ = -1;
     firstPage_ = true;
 }
 
@@ -200,8 +208,9 @@ void TFormPreview::QRPreviewPageAvailable(int)
     if (firstPage_) {
         QRPreview->SetPageNumber(1);
         UpdateZoomButtons();
-        UpdatePageButtons();
     }
+    // "Volgende pagina" comes alive as soon as a second page is there.
+    UpdatePageButtons();
     WriteStatus();
     firstPage_ = false;
 }
@@ -256,6 +265,7 @@ void TFormPreview::SBNextClick()
 void TFormPreview::ComboBoxZoomChange()
 {
     const int item = ComboBoxZoom->currentIndex();
+    zoomItemApplied_ = item;
     if (item >= 0 && item < int(PreviewZoomFactors.size()))
         QRPreview->SetZoom(PreviewZoomFactors[std::size_t(item)]);
     else if (item == WholePageItem)
@@ -294,6 +304,7 @@ void TFormPreview::SBZoomWholePageClick()
     QRPreview->ZoomToFit();
     const QSignalBlocker blocker(ComboBoxZoom);
     ComboBoxZoom->setCurrentIndex(WholePageItem);
+    zoomItemApplied_ = WholePageItem;
     UpdateZoomButtons();
 }
 
@@ -302,6 +313,7 @@ void TFormPreview::SBZoomPageWidthClick()
     QRPreview->ZoomToWidth();
     const QSignalBlocker blocker(ComboBoxZoom);
     ComboBoxZoom->setCurrentIndex(PageWidthItem);
+    zoomItemApplied_ = PageWidthItem;
     UpdateZoomButtons();
 }
 
@@ -312,9 +324,13 @@ void TFormPreview::SBPrintClick()
     TPageStore *store = QRPreview->PageStore();
     if (!store || store->PageCount() == 0)
         return;
+    // The report prints on its own paper and orientation; the grower's printer set-up is
+    // back as it was for the next print-out, whatever happens.
     QPrinter &printer = ProgramPrinter();
-    printer.setFromTo(0, 0);
+    const PrinterSetupKeeper keeper(printer);
+    printer.setPageLayout(reportLayout_);
     printer.setFullPage(true);
+    printer.setFromTo(0, 0);
     if (Ui::instance().runDialog(PrintDialogName) != ModalResult::OK)
         return;
     printer.setFullPage(true);
@@ -324,8 +340,14 @@ void TFormPreview::SBPrintClick()
 
 void TFormPreview::SBPrintSetupClick()
 {
+    // The dialog sets up this report's paper: what the grower chooses there is what the
+    // report prints on, and no other print-out.
+    QPrinter &printer = ProgramPrinter();
+    const PrinterSetupKeeper keeper(printer);
     try {
-        Ui::instance().runDialog(PrinterSetupDialogName);
+        printer.setPageLayout(reportLayout_);
+        if (Ui::instance().runDialog(PrinterSetupDialogName) == ModalResult::OK)
+            reportLayout_ = printer.pageLayout();
     } catch (...) {
         // A printer that cannot be set up changes nothing; printing reports it.
     }

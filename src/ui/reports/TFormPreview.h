@@ -3,6 +3,7 @@
 #include "report/forms/TPreviewHost.h"
 
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QPointer>
 #include <functional>
 
@@ -83,6 +84,10 @@ private:
     QPushButton *CloseBtn;
     QLabel *StatusText;
     bool firstPage_ = false;
+    // The paper the report prints on: its own, or what the printer set-up chose for it.
+    QPageLayout reportLayout_;
+    // The zoom box item whose zoom the pages show (-1: the box reads an item not applied).
+    int zoomItemApplied_ = -1;
 };
 
 } // namespace kv

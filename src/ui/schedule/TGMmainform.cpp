@@ -1,6 +1,7 @@
 #include "ui/schedule/TGMmainform.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "domain/schedule/ScheduleScenario.h"
 #include "platform/core/Clock.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
@@ -721,8 +722,18 @@ void TGMmainform::VersionButtonClick()
 
 void TGMmainform::PrintButtonClick()
 {
+    QPrinter &printer = ProgramPrinter();
+    // The print-out goes inside the grower's margins; the printer keeps the grower's set-up.
+    const PrinterSetupKeeper keeper(printer);
+    printer.setFullPage(false);
     if (Ui::instance().runDialog(PrintDialogName) != ModalResult::OK)
         return;
+    printer.setFullPage(false);
+    PrintScheduleOn(printer);
+}
+
+void TGMmainform::PrintScheduleOn(QPagedPaintDevice &device)
+{
     const bool okVisible = !OkButton->isHidden();
     const bool closeVisible = !Close_or_CancelButton->isHidden();
     const QList<QWidget *> controls{CdataButton, PrintButton, CultivarSelBtn, OptionsBtn, MBackBtn,
@@ -766,9 +777,7 @@ void TGMmainform::PrintButtonClick()
         const int room = LogoPanel->height() - VSlabel->y() - LogoPanel->layout()->contentsMargins().bottom();
         for (int pixels = 17; pixels >= 10 && VSlabel->heightForWidth(VSlabel->width()) > room; --pixels)
             VSlabel->setFont(pixelFont(pixels, true));
-        QPrinter &printer = ProgramPrinter();
-        printer.setFullPage(false);
-        PrintWidgetImage(centralWidget(), printer);
+        PrintWidgetImage(centralWidget(), device);
     } catch (...) {
         restore();
         throw;
@@ -799,6 +808,16 @@ void TGMmainform::renderGuarded()
 }
 
 // ---------------------------------------------------------------- data module
+
+void TGMmainform::ShowSeasonAndMethod(int season, int method)
+{
+    {
+        const QSignalBlocker blocker(BroeiMethodeCBox);
+        BroeiMethodeCBox->setCurrentIndex(method);
+    }
+    ScheduleScenario::Show(schedule_, season, BroeiMethodeCBox->currentIndex());
+    RenderSchedule();
+}
 
 void TGMmainform::SetSizeRecord(const SizeRecordSource *record)
 {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QComboBox;
+class QPagedPaintDevice;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -78,6 +79,12 @@ public:
     void OptionsBtnClick();
     void VersionButtonClick();
     void PrintButtonClick();
+    // The print-out of the window on one page of device, tidied for paper; the window is
+    // back as it was afterwards, also when printing fails.
+    void PrintScheduleOn(QPagedPaintDevice &device);
+    // The window as the grower leaves it after choosing season and forcing method (the
+    // print-out without a grower at the window).
+    void ShowSeasonAndMethod(int season, int method);
     void MBackBtnClick() { stepHarvestEnd(-1, 0); }
     void MFwdBtnClick() { stepHarvestEnd(1, 0); }
     void DBackBtnClick() { stepHarvestEnd(0, -1); }

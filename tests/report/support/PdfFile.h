@@ -15,6 +15,16 @@ struct PdfWord {
     double left = 0, top = 0, right = 0, bottom = 0; // millimetres from the page's top left
 };
 
+// A word as pdftotext -bbox writes it, with its XML escapes undone.
+inline QString unescapedWord(QString text)
+{
+    return text.replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
 inline QString runTool(const QString &tool, const QStringList &args)
 {
     QProcess process;
@@ -57,11 +67,34 @@ inline QList<PdfWord> pdfWords(const QString &path, int page)
     QList<PdfWord> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        words.append({m.captured(5), m.captured(1).toDouble() * mmPerPoint,
+        words.append({unescapedWord(m.captured(5)), m.captured(1).toDouble() * mmPerPoint,
                       m.captured(2).toDouble() * mmPerPoint, m.captured(3).toDouble() * mmPerPoint,
                       m.captured(4).toDouble() * mmPerPoint});
     }
     return words;
+}
+
+// The words of every page, page by page.
+inline QList<QList<PdfWord>> pdfPageWords(const QString &path)
+{
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mmPerPoint = 25.4 / 72.0;
+    QList<QList<PdfWord>> pages;
+    const QStringList parts = html.split(QStringLiteral("<page "));
+    for (qsizetype n = 1; n < parts.size(); ++n) {
+        QList<PdfWord> words;
+        for (auto it = word.globalMatch(parts[n]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            words.append({unescapedWord(m.captured(5)), m.captured(1).toDouble() * mmPerPoint,
+                          m.captured(2).toDouble() * mmPerPoint, m.captured(3).toDouble() * mmPerPoint,
+                          m.captured(4).toDouble() * mmPerPoint});
+        }
+        pages.append(words);
+    }
+    return pages;
 }
 
 inline const PdfWord *findWord(const QList<PdfWord> &words, const QString &text)

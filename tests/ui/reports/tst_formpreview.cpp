@@ -8,36 +8,60 @@
 #include "report/engine/TReportDBText.h"
 #include "report/forms/TKDrepForm.h"
 #include "support/TestEnvironment.h"
+#include "ui/app/QtTranslations.h"
 #include "ui/printing/ProgramPrinter.h"
 #include "ui/reports/TFormPreview.h"
 #include "ui/reports/TPreviewControl.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
+#include <cmath>
 
 using namespace kv;
 using namespace kv::test;
 
 namespace {
 
+void addPage(TPageStore &store, int page)
+{
+    QPainter &painter = store.BeginPage();
+    painter.drawText(QPointF(2000, 2000), QStringLiteral("Proefpagina %1").arg(page));
+    store.EndPage();
+}
+
 // A store of count finished pages, each with its number written on it.
-std::unique_ptr<TPageStore> storeOf(int count)
+std::unique_ptr<TPageStore> storeOf(int count, QPageLayout::Orientation orientation = QPageLayout::Portrait)
 {
     auto store = std::make_unique<TPageStore>(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-    for (int page = 1; page <= count; ++page) {
-        QPainter &painter = store->BeginPage();
-        painter.drawText(QPointF(2000, 2000), QStringLiteral("Proefpagina %1").arg(page));
-        store->EndPage();
-    }
+        QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(), QPageLayout::Millimeter));
+    for (int page = 1; page <= count; ++page)
+        addPage(*store, page);
     store->Finish();
     return store;
+}
+
+// The paper of a PDF's first page in whole millimetres, width by height.
+QSize pdfPaper(const QString &pdf)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
+            .match(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    const double mmPerPoint = 25.4 / 72.0;
+    return QSize(int(std::lround(match.captured(1).toDouble() * mmPerPoint)),
+                 int(std::lround(match.captured(2).toDouble() * mmPerPoint)));
 }
 
 // A report of one line per record of a table.
@@ -74,11 +98,27 @@ private:
     QComboBox *zoomBox() const { return child<QComboBox>("ComboBoxZoom"); }
     QString status() const { return child<QLabel>("StatusText")->text(); }
 
-    void showPages(int count)
+    void showPages(int count, QPageLayout::Orientation orientation = QPageLayout::Portrait)
     {
-        store = storeOf(count);
+        store = storeOf(count, orientation);
         window->ShowPreview(*store);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // The grower's printer set-up, as the schedule print-out uses it.
+    static QPageLayout growersLayout()
+    {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
+                           QPageLayout::Millimeter);
+    }
+
+    void answerPrintDialog(const QString &pdf)
+    {
+        ui.registerDialog(PrintDialogName, [pdf] {
+            ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+            ProgramPrinter().setOutputFileName(pdf);
+            return ModalResult::OK;
+        });
     }
 
 private slots:
@@ -211,6 +251,107 @@ private slots:
         QCOMPARE(zoomBox()->currentText(), QStringLiteral("Pagina breedte"));
     }
 
+    void nextPageComesAliveAsPagesArrive()
+    {
+        store = std::make_unique<TPageStore>(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                         QMarginsF(), QPageLayout::Millimeter));
+        window->ShowPreview(*store);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        addPage(*store, 1);
+        QVERIFY(!child<QToolButton>("SBNext")->isEnabled());
+        QCOMPARE(status(), QStringLiteral("Pagina 1 van 1"));
+        addPage(*store, 2);
+        addPage(*store, 3);
+        QVERIFY(child<QToolButton>("SBNext")->isEnabled());
+        QVERIFY(!child<QToolButton>("SBPrevious")->isEnabled());
+        QCOMPARE(status(), QStringLiteral("Pagina 1 van 3"));
+        store->Finish();
+        QTest::mouseClick(child<QToolButton>("SBNext"), Qt::LeftButton);
+        QCOMPARE(control()->PageNumber(), 2);
+    }
+
+    void pickingTheItemTheZoomBoxReadsAppliesIt()
+    {
+        showPages(2);
+        zoomBox()->setCurrentIndex(zoomBox()->findText(QStringLiteral("150%")));
+        QTest::mouseClick(child<QPushButton>("CloseBtn"), Qt::LeftButton);
+        showPages(2);
+        QCOMPARE(zoomBox()->currentText(), QStringLiteral("Pagina breedte"));
+        QCOMPARE(control()->Zoom(), 150);
+        // The grower opens the box and takes "Pagina breedte", which it already reads.
+        zoomBox()->showPopup();
+        QAbstractItemView *list = zoomBox()->view();
+        list->setCurrentIndex(list->model()->index(zoomBox()->findText(QStringLiteral("Pagina breedte")), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        const int pageWidth = control()->Zoom();
+        QVERIFY2(pageWidth != 150, qPrintable(QString::number(pageWidth)));
+        QTest::mouseClick(child<QToolButton>("SBZoomPageWidth"), Qt::LeftButton);
+        QCOMPARE(control()->Zoom(), pageWidth);
+    }
+
+    void printingAReportLeavesTheGrowersPrinterSetUp()
+    {
+        QPrinter &printer = ProgramPrinter();
+        const PrinterSetupKeeper afterThisTest(printer);
+        printer.setPageLayout(growersLayout());
+        printer.setFullPage(false);
+        showPages(2, QPageLayout::Landscape);
+        const QString pdf = env.path(QStringLiteral("liggend.pdf"));
+        answerPrintDialog(pdf);
+        QTest::mouseClick(child<QToolButton>("SBPrint"), Qt::LeftButton);
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(pdfPageCount(pdf), 2);
+        QCOMPARE(pdfPaper(pdf), QSize(297, 210)); // the report's A4 landscape
+        QVERIFY(printer.pageLayout().isEquivalentTo(growersLayout()));
+        QVERIFY(!printer.fullPage());
+    }
+
+    void printerSetUpOfThePreviewTakesEffectOnTheReport()
+    {
+        QPrinter &printer = ProgramPrinter();
+        const PrinterSetupKeeper afterThisTest(printer);
+        printer.setPageLayout(growersLayout());
+        showPages(1, QPageLayout::Landscape);
+        QPageLayout::Orientation shown = QPageLayout::Portrait;
+        ui.registerDialog(PrinterSetupDialogName, [&shown] {
+            shown = ProgramPrinter().pageLayout().orientation();
+            ProgramPrinter().setPageSize(QPageSize(QPageSize::A5));
+            return ModalResult::OK;
+        });
+        QTest::mouseClick(child<QToolButton>("SBPrintSetup"), Qt::LeftButton);
+        QCOMPARE(shown, QPageLayout::Landscape); // the dialog set up the report's paper
+        QVERIFY(printer.pageLayout().isEquivalentTo(growersLayout()));
+        const QString pdf = env.path(QStringLiteral("a5.pdf"));
+        answerPrintDialog(pdf);
+        QTest::mouseClick(child<QToolButton>("SBPrint"), Qt::LeftButton);
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(pdfPaper(pdf), QSize(210, 148)); // A5 landscape
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Proefpagina 1")));
+        QVERIFY(printer.pageLayout().isEquivalentTo(growersLayout()));
+    }
+
+    // Qt's own dialogs around printing and saving speak the program's language.
+    void qtDialogsSpeakDutch()
+    {
+        QTranslator *translator = InstallQtTranslations();
+        QVERIFY(translator);
+        const auto removeAfterThisTest = qScopeGuard([translator] {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        });
+        QCOMPARE(QPrintDialog(&ProgramPrinter(), window.get()).windowTitle(), QStringLiteral("Afdrukken"));
+        QCOMPARE(QPageSetupDialog(&ProgramPrinter(), window.get()).windowTitle(),
+                 QStringLiteral("Pagina-instelling"));
+        QFileDialog save(window.get());
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        const auto *buttons = save.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuleren"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                    .contains(QStringLiteral("bestaat al")));
+    }
+
     void closingDuringGenerationReleasesThePages()
     {
         TTableDef def;
@@ -273,6 +414,9 @@ private slots:
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages.first().type, MsgDlgType::Error);
         QVERIFY2(ui.messages.first().text.contains(QStringLiteral("voorbeeld.pdf")),
+                 qPrintable(ui.messages.first().text));
+        // Why, in Dutch.
+        QVERIFY2(ui.messages.first().text.contains(QStringLiteral("bestaat niet")),
                  qPrintable(ui.messages.first().text));
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(window->isVisible());

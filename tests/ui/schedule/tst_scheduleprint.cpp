@@ -4,14 +4,17 @@
 #include "support/KelvadornFixture.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "report/engine/TPageStore.h"
 #include "ui/barcalendar/TBarCalendar.h"
 #include "ui/printing/ProgramPrinter.h"
+#include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kv;
@@ -76,6 +79,24 @@ private:
             ProgramPrinter().setOutputFileName(pdf);
             return answer;
         });
+    }
+
+    // The words printed inside a control of the window, in reading order, given the
+    // page the print-out went to: the window's area scaled into the printable area.
+    QString printedIn(const QList<kv::test::PdfWord> &words, QWidget *control) const
+    {
+        QWidget *area = startup->mainForm()->centralWidget();
+        const QRectF paper = ProgramPrinter().pageLayout().paintRect(QPageLayout::Millimeter);
+        const double mmPerPixel = std::min(paper.width() / area->width(), paper.height() / area->height());
+        const QRect box(control->mapTo(area, QPoint(0, 0)), control->size());
+        QStringList inside;
+        for (const kv::test::PdfWord &word : words) {
+            const double x = ((word.left + word.right) / 2 - paper.left()) / mmPerPixel;
+            const double y = ((word.top + word.bottom) / 2 - paper.top()) / mmPerPixel;
+            if (box.contains(QPoint(int(x), int(y))))
+                inside << word.text;
+        }
+        return inside.join(QLatin1Char(' '));
     }
 
     void clickPrint()
@@ -156,6 +177,75 @@ private slots:
         QCOMPARE(fixture->ui.messages.size(), 1);
         QCOMPARE(fixture->ui.messages.first().type, MsgDlgType::Error);
         QVERIFY(state() == before);
+    }
+
+    // Each date of the schedule prints in its own place on the window's print-out, as
+    // text: the G-stage, cooling and housing dates on their calendars, the harvest end
+    // in its panel.
+    void printedDatesAreTheSchedulesDates()
+    {
+        TGMmainform *form = startup->mainForm();
+        const ScheduleCalculation &schedule = form->schedule();
+        QVERIFY(schedule.hasHarvestEnd());
+        const QString pdf = fixture->path(QStringLiteral("datums.pdf"));
+        answerPrintDialog(ModalResult::OK, pdf);
+        clickPrint();
+        QVERIFY(fixture->ui.messages.isEmpty());
+        const QList<kv::test::PdfWord> words = kv::test::pdfWords(pdf, 1);
+        const auto longDate = [](TDateTime date) {
+            return QLocale().toString(toQDate(date), QLocale::LongFormat);
+        };
+        const QList<std::pair<QWidget *, QString>> expected{
+            {gcal()->findChild<QLabel *>(QStringLiteral("DatePanel")),
+             longDate(schedule.Gcal().CurrentDate())},
+            {window->findChild<TBarCalendar *>(QStringLiteral("Kcal"))
+                 ->findChild<QLabel *>(QStringLiteral("DatePanel")),
+             longDate(schedule.Kcal().CurrentDate())},
+            {window->findChild<TBarCalendar *>(QStringLiteral("Ical"))
+                 ->findChild<QLabel *>(QStringLiteral("DatePanel")),
+             longDate(schedule.Ical().CurrentDate())},
+            {window->findChild<QLabel *>(QStringLiteral("EDatePanel")), longDate(schedule.harvestEnd())},
+        };
+        for (const auto &[panel, date] : expected) {
+            QVERIFY(panel);
+            const QString printed = printedIn(words, panel);
+            QVERIFY2(printed.contains(date), qPrintable(QStringLiteral("%1: printed '%2', expected '%3'")
+                                                            .arg(panel->objectName(), printed, date)));
+        }
+    }
+
+    // A report printed from the preview in landscape leaves the printer as the grower
+    // set it: the next print-out of the window is upright again.
+    void printOutStaysUprightAfterALandscapeReport()
+    {
+        TFormPreview *preview = startup->previewForm();
+        TPageStore store(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(),
+                                     QPageLayout::Millimeter));
+        store.BeginPage().drawText(QPointF(2000, 2000), QStringLiteral("Cultivargegevenstabel"));
+        store.EndPage();
+        store.Finish();
+        preview->ShowPreview(store);
+        answerPrintDialog(ModalResult::OK, fixture->path(QStringLiteral("lijst.pdf")));
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("SBPrint")), Qt::LeftButton);
+        preview->close();
+        QVERIFY(kv::test::runTool(QStringLiteral("pdfinfo"), {fixture->path(QStringLiteral("lijst.pdf"))})
+                    .contains(QStringLiteral("842 x 595")));
+
+        const QString pdf = fixture->path(QStringLiteral("schema.pdf"));
+        answerPrintDialog(ModalResult::OK, pdf);
+        window->activateWindow();
+        clickPrint();
+        QVERIFY(fixture->ui.messages.isEmpty());
+        const QString info = kv::test::runTool(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        QVERIFY2(size.captured(1).toDouble() < size.captured(2).toDouble(), qPrintable(info));
+        // Margins again: the print-out keeps clear of the paper's edge.
+        const QList<kv::test::PdfWord> words = kv::test::pdfWords(pdf, 1);
+        QVERIFY(!words.isEmpty());
+        for (const kv::test::PdfWord &word : words)
+            QVERIFY2(word.left > 5, qPrintable(word.text));
     }
 
     void printButtonShowsAPrinter()
