@@ -7,6 +7,7 @@
 #include "domain/cultivardb/TDMod.h"
 #include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/ProgramLocale.h"
 #include "platform/settings/THMRegistry.h"
 #include "report/forms/TKDcultivarListRepForm.h"
@@ -49,6 +50,13 @@ int mainGroup(const cli::CliOptions &options)
     return group;
 }
 
+// The file a report goes into: never the database's own files, never a device, pipe or
+// folder; a symbolic link is written through to its file.
+QString checkedOutput(const QString &out, const QString &database)
+{
+    return OutputFile::checked(out, DatabaseLocation::ownFiles(database));
+}
+
 int runCultivarList(const QStringList &args)
 {
     const cli::CliOptions options(args,
@@ -73,9 +81,9 @@ int runCultivarList(const QStringList &args)
             table->SetDatabaseName(path);
         dmod.OpenCultivarTables();
         dmod.SetHoofdgroepFilter(group);
-        TKDcultivarListRepForm::SaveCultivarListPdf(dmod, out);
+        TKDcultivarListRepForm::SaveCultivarListPdf(dmod, checkedOutput(out, path));
     } catch (const Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
+        cli::printError("report", error.message());
         return 1;
     }
     return 0;
