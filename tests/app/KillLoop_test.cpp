@@ -106,8 +106,11 @@ protected:
 
     // The loop for one command: prepare puts the state it starts from, outcome tells how
     // the target looks.
+    // scratch names the folder where the command writes its temporary files: what a
+    // killed run left there is gone after the next run.
     void killLoop(const char *name, const std::function<void(int)> &prepare,
-                  const std::function<QStringList(int)> &args, const std::function<Outcome(int)> &outcome)
+                  const std::function<QStringList(int)> &args, const std::function<Outcome(int)> &outcome,
+                  const std::function<QString(int)> &scratch = {})
     {
         SCOPED_TRACE(QStringLiteral("%1, seed %2").arg(QLatin1String(name)).arg(seed).toStdString());
         // A whole run first: it gives the span over which the kills are spread.
@@ -129,6 +132,12 @@ protected:
             const CliResult next = runCli(args(attempt));
             EXPECT_EQ(next.exitCode, 0) << "attempt " << attempt << ": " << qPrintable(next.errText());
             EXPECT_EQ(outcome(attempt), Outcome::Complete) << "attempt " << attempt;
+            if (scratch) {
+                const QStringList left =
+                    QDir(scratch(attempt))
+                        .entryList({QStringLiteral(".*.partial-*")}, QDir::Files | QDir::Hidden);
+                EXPECT_TRUE(left.isEmpty()) << "attempt " << attempt << ": " << qPrintable(left.join(u' '));
+            }
         }
         std::printf("kill loop %s: seed %u, %d runs killed of %d, %d broken targets, run %d ms\n", name, seed,
                     kills, KillsPerCommand, broken, span);
@@ -169,7 +178,8 @@ TEST_F(KillLoopTest, Backup)
             if (contents(target) == earlier)
                 return Outcome::Untouched;
             return cultivarCount(target) == cultivars ? Outcome::Complete : Outcome::Broken;
-        });
+        },
+        [&](int) { return env.path(QString()); });
 }
 
 TEST_F(KillLoopTest, Restore)
@@ -235,7 +245,8 @@ TEST_F(KillLoopTest, CopyDb)
                 return Outcome::Complete;
             // Settings alone, without records, are no copy: the next run makes it.
             return count == 0 ? Outcome::Untouched : Outcome::Broken;
-        });
+        },
+        target);
 }
 
 TEST_F(KillLoopTest, ImportParadoxReplace)
@@ -271,7 +282,8 @@ TEST_F(KillLoopTest, ImportParadoxReplace)
                     count != before && count != imported)
                     return Outcome::Broken;
             return now == before ? Outcome::Untouched : now == imported ? Outcome::Complete : Outcome::Broken;
-        });
+        },
+        [&](int) { return QDir(folder).filePath(QStringLiteral("backups")); });
 }
 
 TEST_F(KillLoopTest, Upgrade)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,12 +54,6 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
@@ -118,9 +113,32 @@ QString OutputFile::checked(const QString &path, const QStringList &protectedFil
     return resolved;
 }
 
+namespace {
+
+// Removes the temporary files in folder that no live writer holds, with the journal
+// SQLite keeps beside a database it writes.
+void removeLeftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QString &name : dir.entryList({QStringLiteral(".*.partial-????????")}, files)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+    }
+    for (const QString &name :
+         dir.entryList({QStringLiteral(".*.partial-????????") + QStringLiteral("-*")}, files))
+        if (!QFileInfo::exists(dir.filePath(name.left(name.lastIndexOf(u'-')))))
+            ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+}
+
+} // namespace
+
 AtomicFileWrite::AtomicFileWrite(const QString &target) : target_(target)
 {
     const QFileInfo info(target);
+    removeLeftovers(info.absolutePath());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate =
             QDir(info.absolutePath())
@@ -129,9 +147,10 @@ AtomicFileWrite::AtomicFileWrite(const QString &target) : target_(target)
                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         // 0666: a new file gets the mode the user's umask gives every new file.
         const int fd =
-            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
+            ::flock(fd, LOCK_EX);
+            held_ = fd;
             temporary_ = candidate;
             return;
         }
@@ -145,6 +164,8 @@ AtomicFileWrite::~AtomicFileWrite()
 {
     if (!committed_ && !temporary_.isEmpty())
         ::unlink(QFile::encodeName(temporary_).constData());
+    if (held_ >= 0)
+        ::close(held_);
 }
 
 void AtomicFileWrite::copyFrom(const QString &source)
@@ -179,7 +200,7 @@ void AtomicFileWrite::commit(bool requireSameGroup)
 {
     const QByteArray temporary = QFile::encodeName(temporary_);
     const QByteArray target = QFile::encodeName(target_);
-    Descriptor file(::open(temporary.constData(), O_RDWR | O_CLOEXEC));
+    const Descriptor file(::dup(held_));
     if (file.get() < 0)
         throw Exception(QStringLiteral("cannot write %1: %2").arg(target_, systemReason(errno)));
     struct stat replaced {};
@@ -199,7 +220,6 @@ void AtomicFileWrite::commit(bool requireSameGroup)
     }
     if (::fsync(file.get()) != 0)
         throw Exception(QStringLiteral("cannot write %1: %2").arg(target_, systemReason(errno)));
-    ::close(file.release());
     if (::rename(temporary.constData(), target.constData()) != 0)
         throw Exception(QStringLiteral("cannot put %1 in place: %2").arg(target_, systemReason(errno)));
     committed_ = true;

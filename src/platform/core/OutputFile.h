@@ -28,7 +28,8 @@ public:
 // in one step (a rename) only once it is complete and on disk. Until then the target is
 // untouched; a failure or a kill never leaves half a file under the target's name. The
 // new file gets the mode, group (and, for an administrator, owner) of the file it
-// replaces, or the usual mode of a new file.
+// replaces, or the usual mode of a new file. A temporary file that a killed program left
+// in the folder (no live writer holds it) is removed by the next write there.
 class AtomicFileWrite {
 public:
     // target must be resolved (OutputFile::checked). Makes the empty temporary file;
@@ -52,6 +53,9 @@ public:
 private:
     QString target_;
     QString temporary_;
+    // Open on the temporary file and locked while it is written: the lock tells a live
+    // writer's file from one a killed program left.
+    int held_ = -1;
     bool committed_ = false;
 };
 
