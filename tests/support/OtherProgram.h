@@ -24,7 +24,7 @@ public:
     {
         if (server()) {
             session_ = std::make_unique<PgSqlConnection>(database_.directory());
-            pid_ = 4'000'000 + session_->sessionId(); // never this process
+            pid_ = 4'000'000 + session_->sessionId() % 1'000'000; // never this process
             return;
         }
         process_.start(QStringLiteral("sleep"), {QStringLiteral("60")});

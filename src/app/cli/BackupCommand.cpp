@@ -3,9 +3,9 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/DatabaseBackup.h"
+#include "engine/database/DatabaseLocation.h"
 
 #include <QDir>
-#include <cstdio>
 
 namespace {
 
@@ -14,7 +14,7 @@ using kv::cli::CliOptions;
 // A folder as an absolute path; a server address is kept as written.
 QString absolute(const QString &path)
 {
-    if (path.contains(QLatin1String("://")))
+    if (kv::DatabaseLocation::onServer(path))
         return path;
     return QDir::cleanPath(QDir(path).absolutePath());
 }
@@ -25,9 +25,7 @@ int runBackup(const QStringList &args)
     const QString folder = absolute(options.required(QStringLiteral("db")));
     const QString file = absolute(options.required(QStringLiteral("to")));
     kv::dbmaint::DatabaseBackup::Backup(folder, file);
-    std::printf("%s\n", kv::cli::printable(QStringLiteral("backup of %1 written to %2").arg(folder, file))
-                            .toUtf8()
-                            .constData());
+    kv::cli::printLine(QStringLiteral("backup of %1 written to %2").arg(folder, file));
     return 0;
 }
 
@@ -40,7 +38,7 @@ int runRestore(const QStringList &args)
     QString line = QStringLiteral("%1 restored into %2").arg(file, folder);
     if (!kept.isEmpty())
         line += QStringLiteral("; the replaced database is kept as %1").arg(kept);
-    std::printf("%s\n", kv::cli::printable(line).toUtf8().constData());
+    kv::cli::printLine(line);
     return 0;
 }
 

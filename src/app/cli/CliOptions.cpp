@@ -1,6 +1,7 @@
 #include "app/cli/CliOptions.h"
 
 #include "domain/season/SeasonModel.h"
+#include "engine/pg/PgConnection.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramLocale.h"
 
@@ -10,15 +11,23 @@
 
 namespace kv::cli {
 
-CliOptions::CliOptions(const QStringList &args, const QStringList &known)
+CliOptions::CliOptions(const QStringList &args, const QStringList &known, const QStringList &flags)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--")) || !known.contains(arg.mid(2)))
+        const QString name = arg.mid(2);
+        const bool flag = flags.contains(name);
+        if (!arg.startsWith(QLatin1String("--")) || !(known.contains(name) || flag))
             throw UsageError(QStringLiteral("unknown argument '%1'").arg(arg));
+        if (values_.contains(name))
+            throw UsageError(QStringLiteral("%1 is given more than once").arg(arg));
+        if (flag) {
+            values_.insert(name, QString());
+            continue;
+        }
         if (i + 1 >= args.size())
             throw UsageError(QStringLiteral("%1 needs a value").arg(arg));
-        values_.insert(arg.mid(2), args.at(++i));
+        values_.insert(name, args.at(++i));
     }
 }
 
@@ -79,9 +88,21 @@ QString printable(const QString &text)
     return out.simplified();
 }
 
+QString shownName(const QString &name)
+{
+    return PgConnection::maskPasswords(name);
+}
+
 void printError(const char *command, const QString &message)
 {
-    std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command, printable(message).toUtf8().constData());
+    std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command,
+                 printable(PgConnection::maskPasswords(message)).toUtf8().constData());
+}
+
+void printLine(const QString &line)
+{
+    std::printf("%s\n", printable(PgConnection::maskPasswords(line)).toUtf8().constData());
+    std::fflush(stdout);
 }
 
 int runCommand(const char *command, const std::function<int()> &body)

@@ -22,13 +22,20 @@ public:
 // The text as one line a terminal shows as it is: line breaks become blanks, other
 // control characters as a backslash, "x" and two hex digits.
 QString printable(const QString &text);
-// "kelvadorn-cli COMMAND: MESSAGE" as one printable line on standard error.
+// A database name (folder, alias or address) as a message may show it: an address's
+// password masked.
+QString shownName(const QString &name);
+// "kelvadorn-cli COMMAND: MESSAGE" as one printable line on standard error, passwords masked.
 void printError(const char *command, const QString &message);
+// One printable line on standard output, passwords masked, written out at once.
+void printLine(const QString &line);
 
-// "--name value" pairs of a subcommand, checked against the names it knows.
+// "--name value" pairs of a subcommand, checked against the names it knows, and
+// "--name" switches without a value (flags). An option given twice is refused: which of
+// the two was meant cannot be told.
 class CliOptions {
 public:
-    CliOptions(const QStringList &args, const QStringList &known);
+    CliOptions(const QStringList &args, const QStringList &known, const QStringList &flags = {});
     bool has(const QString &name) const { return values_.contains(name); }
     QString value(const QString &name, const QString &fallback = QString()) const
     {

@@ -5,15 +5,7 @@
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/DatabaseCopy.h"
 
-#include <cstdio>
-
 namespace {
-
-void printLine(const QString &line)
-{
-    std::printf("%s\n", kv::cli::printable(line).toUtf8().constData());
-    std::fflush(stdout);
-}
 
 int run(const QStringList &args)
 {
@@ -21,9 +13,10 @@ int run(const QStringList &args)
     const QString from = options.required(QStringLiteral("from"));
     const QString to = options.required(QStringLiteral("to"));
     kv::dbmaint::DatabaseCopy copy(from, to);
-    copy.OnLine = printLine;
+    copy.OnLine = kv::cli::printLine;
     copy.Run();
-    printLine(QStringLiteral("%1 copied into %2").arg(from, to));
+    kv::cli::printLine(
+        QStringLiteral("%1 copied into %2").arg(kv::cli::shownName(from), kv::cli::shownName(to)));
     return 0;
 }
 

@@ -7,56 +7,45 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <cstdio>
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kelvadorn-cli gen-db --db FOLDER|URI --cultivars N [--seed S]\n");
-    return 2;
-}
-
 int run(const QStringList &args)
 {
-    QString folder;
-    int cultivars = -1;
+    const kv::cli::CliOptions options(
+        args, {QStringLiteral("db"), QStringLiteral("cultivars"), QStringLiteral("seed")});
+    const QString folder = options.required(QStringLiteral("db"));
+    bool ok = false;
+    const int cultivars = options.required(QStringLiteral("cultivars")).toInt(&ok);
+    if (!ok || cultivars < 0)
+        throw kv::cli::UsageError(QStringLiteral("bad --cultivars '%1': expected a count")
+                                      .arg(options.value(QStringLiteral("cultivars"))));
     quint32 seed = 4018;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        bool ok = true;
-        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size())
-            folder = args.at(++i);
-        else if (args.at(i) == QLatin1String("--cultivars") && i + 1 < args.size())
-            cultivars = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--seed") && i + 1 < args.size())
-            seed = args.at(++i).toUInt(&ok);
-        else
-            return usage();
+    if (options.has(QStringLiteral("seed"))) {
+        seed = options.value(QStringLiteral("seed")).toUInt(&ok);
         if (!ok)
-            return usage();
+            throw kv::cli::UsageError(QStringLiteral("bad --seed '%1': expected a number")
+                                          .arg(options.value(QStringLiteral("seed"))));
     }
-    if (folder.isEmpty() || cultivars < 0)
-        return usage();
     // A server database is named by its address; a folder is made when missing.
     const bool server = kv::DatabaseLocation::onServer(folder);
     const QString path = server ? folder : QDir(folder).absolutePath();
     QElapsedTimer timer;
     timer.start();
-    try {
-        if (!server && !QDir().mkpath(path))
-            throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
-        const auto counts = kv::GeneratedDatabase::Create(path, cultivars, seed);
-        std::printf("%d cultivars, %d sizes, %d standard harvest records in %s (%.1f s)\n", counts.cultivars,
-                    counts.sizes, counts.harvestRecords, qPrintable(path), timer.elapsed() / 1000.0);
-    } catch (const kv::Exception &error) {
-        kv::cli::printError("gen-db", error.message());
-        return 1;
-    }
+    if (!server && !QDir().mkpath(path))
+        throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
+    const auto counts = kv::GeneratedDatabase::Create(path, cultivars, seed);
+    kv::cli::printLine(QStringLiteral("%1 cultivars, %2 sizes, %3 standard harvest records in %4 (%5 s)")
+                           .arg(counts.cultivars)
+                           .arg(counts.sizes)
+                           .arg(counts.harvestRecords)
+                           .arg(path)
+                           .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return 0;
 }
 
-const kv::cli::Registration
-    registration(QStringLiteral("gen-db"),
-                 QStringLiteral("--db FOLDER|URI --cultivars N: generate a large test database"), run);
+const kv::cli::Registration registration(
+    QStringLiteral("gen-db"), QStringLiteral("--db FOLDER|URI --cultivars N: generate a large test database"),
+    [](const QStringList &args) { return kv::cli::runCommand("gen-db", [&] { return run(args); }); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // kelvadorn-cli import-paradox --from FOLDER --db FOLDER [--replace]: takes the cultivar
 // tables of an earlier installation (Paradox files) into a database folder, so that no
 // grower has to type a cultivar database again.
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "import/ParadoxFolderImport.h"
 #include "platform/core/Exceptions.h"
@@ -8,61 +9,50 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
 
-const char *const Usage = "usage: kelvadorn-cli import-paradox --from FOLDER --db FOLDER [--replace]\n";
-
 void printLine(const QString &line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
+    std::printf("%s\n", kv::cli::printable(line).toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The tables are taken over into a folder's database; an address (a server's or any
+// other) is no folder, and a folder named after it would only look like the database.
+void refuseAddress(const QString &db)
+{
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (address.match(db).hasMatch())
+        throw kv::Exception(QStringLiteral("--db %1 is an address, not a database folder: import into a "
+                                           "folder, then move it to the server with copy-db --from FOLDER "
+                                           "--to ADDRESS")
+                                .arg(kv::cli::shownName(db)));
 }
 
 int run(const QStringList &args)
 {
-    QString from;
-    QString db;
-    bool replace = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--from") && i + 1 < args.size() && from.isEmpty())
-            from = args.at(++i);
-        else if (args.at(i) == QLatin1String("--db") && i + 1 < args.size() && db.isEmpty())
-            db = args.at(++i);
-        else if (args.at(i) == QLatin1String("--replace"))
-            replace = true;
-        else {
-            std::fputs(Usage, stderr);
-            return 2;
-        }
-    }
-    if (from.isEmpty() || db.isEmpty()) {
-        std::fputs(Usage, stderr);
-        return 2;
-    }
-    if (!QDir(from).exists()) {
-        std::fprintf(stderr, "kelvadorn-cli import-paradox: no such folder: %s\n",
-                     qPrintable(QDir::toNativeSeparators(QDir(from).absolutePath())));
-        return 1;
-    }
+    const kv::cli::CliOptions options(args, {QStringLiteral("from"), QStringLiteral("db")},
+                                      {QStringLiteral("replace")});
+    const QString from = options.required(QStringLiteral("from"));
+    const QString db = options.required(QStringLiteral("db"));
+    refuseAddress(db);
+    if (!QDir(from).exists())
+        throw kv::Exception(
+            QStringLiteral("no such folder: %1").arg(QDir::toNativeSeparators(QDir(from).absolutePath())));
     kv::paradox::ParadoxFolderImport import(from, db);
-    import.Replace = replace;
+    import.Replace = options.has(QStringLiteral("replace"));
     import.VersionMark = kv::FileVersionText(QCoreApplication::applicationFilePath(), 2);
     import.OnLine = printLine;
-    try {
-        import.Run();
-    } catch (const kv::Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli import-paradox: %s\n",
-                     QString(error.message()).replace(QLatin1Char('\r'), QString()).toUtf8().constData());
-        return 1;
-    }
+    import.Run();
     return 0;
 }
 
-const kv::cli::Registration
-    registration(QStringLiteral("import-paradox"),
-                 QStringLiteral("--from FOLDER --db FOLDER [--replace]: take over Paradox cultivar tables"),
-                 run);
+const kv::cli::Registration registration(
+    QStringLiteral("import-paradox"),
+    QStringLiteral("--from FOLDER --db FOLDER [--replace]: take over Paradox cultivar tables"),
+    [](const QStringList &args) { return kv::cli::runCommand("import-paradox", [&] { return run(args); }); });
 
 } // namespace

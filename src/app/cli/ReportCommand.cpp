@@ -13,6 +13,7 @@
 #include "domain/schedule/ScheduleScenario.h"
 #include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/ProgramLocale.h"
 #include "platform/settings/THMRegistry.h"
 #include "report/engine/PageOutput.h"
@@ -66,8 +67,9 @@ int mainGroup(const cli::CliOptions &options)
     return group;
 }
 
-// The cultivar data module on the database of a folder or a server, in the given units.
-void openCultivarTables(TDMod &dmod, const QString &folder, int intermediate, int cooling)
+// The cultivar data module on the database of a folder or a server, in the given units;
+// gives the database's path.
+QString openCultivarTables(TDMod &dmod, const QString &folder, int intermediate, int cooling)
 {
     // A folder by its absolute path; a server database by its address.
     const QString path = DatabaseLocation::onServer(folder) ? folder : QDir(folder).absolutePath();
@@ -77,6 +79,14 @@ void openCultivarTables(TDMod &dmod, const QString &folder, int intermediate, in
     for (TTable *table : {&dmod.tbCdata, &dmod.tbCsizes, &dmod.tbAllCsizes, &dmod.tbCstdOogst, &dmod.tbSizes})
         table->SetDatabaseName(path);
     dmod.OpenCultivarTables();
+    return path;
+}
+
+// The file a report goes into: never the database's own files, never a device, pipe or
+// folder; a symbolic link is written through to its file.
+QString checkedOutput(const QString &out, const QString &database)
+{
+    return OutputFile::checked(out, DatabaseLocation::ownFiles(database));
 }
 
 int runCultivarList(const QStringList &args)
@@ -93,11 +103,11 @@ int runCultivarList(const QStringList &args)
 
     try {
         TDMod dmod;
-        openCultivarTables(dmod, folder, intermediate, cooling);
+        const QString path = openCultivarTables(dmod, folder, intermediate, cooling);
         dmod.SetHoofdgroepFilter(group);
-        TKDcultivarListRepForm::SaveCultivarListPdf(dmod, out);
+        TKDcultivarListRepForm::SaveCultivarListPdf(dmod, checkedOutput(out, path));
     } catch (const Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
+        cli::printError("report", error.message());
         return 1;
     }
     return 0;
@@ -148,7 +158,8 @@ int runSchedule(const QStringList &args)
 
     try {
         TDMod dmod;
-        openCultivarTables(dmod, folder, intermediate, cooling);
+        const QString path = openCultivarTables(dmod, folder, intermediate, cooling);
+        const QString target = checkedOutput(out, path);
         if (!dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, source},
                                  TLocateOptions(loCaseInsensitive)) ||
             !dmod.tbCsizes.Locate(QStringLiteral("Size"), size, TLocateOptions(loCaseInsensitive)))
@@ -169,10 +180,10 @@ int runSchedule(const QStringList &args)
         }
         const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                 QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-        WritePdfFile(out, window.windowTitle(), paper,
+        WritePdfFile(target, window.windowTitle(), paper,
                      [&window](QPdfWriter &writer) { window.PrintScheduleOn(writer); });
     } catch (const Exception &error) {
-        std::fprintf(stderr, "kelvadorn-cli report: %s\n", qPrintable(error.message()));
+        cli::printError("report", error.message());
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 #include "app/cli/CliRegistry.h"
 #include "domain/schedule/ScheduleScenario.h"
 #include "domain/schedule/StoredSizeRecord.h"
+#include "engine/database/ReadOnlyDatabaseFile.h"
+#include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QJsonArray>
@@ -35,12 +37,37 @@ QByteArray orderedJson(const QJsonObject &object)
     return out + '}';
 }
 
+// Without --source the size record is the cultivar's only one of that size, whatever
+// origin it has; with records of several origins the grower has to say which.
+QString onlySource(const QString &folder, const QString &cultivar, const QString &size)
+{
+    QStringList sources;
+    try {
+        ReadOnlyDatabaseFile database(folder);
+        SqlStatement select(
+            database.connection(),
+            QStringLiteral("SELECT DISTINCT coalesce(\"Source\", '') FROM \"Csizes.DB\" WHERE "
+                           "lower(\"Cultivar\") = lower(?1) AND "
+                           "lower(coalesce(\"Size\", '')) = lower(?2)"));
+        select.bindAll({cultivar, size});
+        while (select.step())
+            sources << select.text(0);
+    } catch (const EDatabaseError &error) {
+        throw Exception(QStringLiteral("cannot read the size records: %1").arg(error.message()));
+    }
+    if (sources.size() > 1)
+        throw Exception(QStringLiteral("cultivar '%1' has size '%2' from several sources (%3): name one with "
+                                       "--source")
+                            .arg(cultivar, size, sources.join(QLatin1String(", "))));
+    return sources.isEmpty() ? QString(QLatin1String("")) : sources.first();
+}
+
 std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
 {
     const bool fromDb = options.has(QStringLiteral("db"));
     if (options.has(QStringLiteral("values")) == fromDb)
         throw cli::UsageError(QStringLiteral("give the size record either as --values or as --db with "
-                                             "--cultivar, --source and --size"));
+                                             "--cultivar, --size and, when needed, --source"));
     if (!fromDb) {
         try {
             return std::make_unique<SizeRecordValues>(
@@ -49,9 +76,12 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
             throw cli::UsageError(QStringLiteral("bad --values: ") + bad.message());
         }
     }
-    return std::make_unique<StoredSizeRecord>(
-        options.value(QStringLiteral("db")), options.required(QStringLiteral("cultivar")),
-        options.value(QStringLiteral("source")), options.required(QStringLiteral("size")));
+    const QString folder = options.value(QStringLiteral("db"));
+    const QString cultivar = options.required(QStringLiteral("cultivar"));
+    const QString size = options.required(QStringLiteral("size"));
+    const QString source = options.has(QStringLiteral("source")) ? options.value(QStringLiteral("source"))
+                                                                 : onlySource(folder, cultivar, size);
+    return std::make_unique<StoredSizeRecord>(folder, cultivar, source, size);
 }
 
 int runSchedule(const QStringList &args)

@@ -20,12 +20,6 @@
 
 namespace {
 
-void printLine(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 // The machine's own database (alias KELVA) is the one whose forced upgrade the
 // machine-wide settings ask for; another folder leaves them alone.
 bool isProgramDatabase(const QString &folder)
@@ -87,7 +81,7 @@ int runUpgrade(const QStringList &args)
         database.close();
     }
     for (const QString &change : std::as_const(changes))
-        printLine(change);
+        kv::cli::printLine(change);
 
     // The mark is written only after every table change is in.
     const std::unique_ptr<kv::TCustomIniFile> ini = kv::TDatabaseIni::open(folder);
@@ -95,7 +89,7 @@ int runUpgrade(const QStringList &args)
     const QString key = QStringLiteral("Version");
     if (ini->ReadString(section, key, QString()) != version || !ini->ValueExists(section, key)) {
         ini->WriteString(section, key, version);
-        printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
+        kv::cli::printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
     }
     if (isProgramDatabase(folder))
         clearForcedUpgrade();

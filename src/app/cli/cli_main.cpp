@@ -8,6 +8,16 @@
 #include <memory>
 
 namespace {
+
+// Qt's own notes go to standard error as one printable line each; its note about the
+// runtime folder (which the commands never use) is left out.
+void printQtMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "kelvadorn-cli: %s\n", kv::cli::printable(message).toUtf8().constData());
+}
+
 int printHelp(FILE *out)
 {
     std::fprintf(out, "usage: kelvadorn-cli COMMAND [OPTIONS]\ncommands:\n");
@@ -22,6 +32,7 @@ int main(int argc, char *argv[])
 {
     const auto command = argc > 1 ? kv::cli::registry().constFind(QString::fromLocal8Bit(argv[1]))
                                   : kv::cli::registry().constEnd();
+    qInstallMessageHandler(printQtMessage);
     std::unique_ptr<QCoreApplication> app;
     if (command != kv::cli::registry().constEnd() && command->fonts != kv::cli::NeedsFonts::No) {
         // Text laid out with real fonts needs Qt's painting side, never a display: the

@@ -2,9 +2,11 @@
 
 #include "domain/dbmaint/TableUse.h"
 #include "engine/database/DatabaseFileCopy.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,68 +20,69 @@ void DatabaseBackup::Backup(const QString &folder, const QString &file)
     const QString database = QDir(folder).filePath(TDatabase::FileName);
     if (!QFileInfo(database).isFile())
         throw Exception(QStringLiteral("no database in %1").arg(folder));
-    // Written beside the target first, so that a failed backup leaves no half copy.
-    const QString partial = file + QStringLiteral(".partial");
-    try {
-        DatabaseFileCopy::copyFile(database, partial);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    QFile::remove(file);
-    if (!QFile::rename(partial, file))
-        throw Exception(QStringLiteral("cannot write %1").arg(file));
+    // Written under a temporary name and put in place whole: a failed or killed backup
+    // leaves the previous backup under this name as it was.
+    DatabaseFileCopy::copyFile(database, OutputFile::checked(file, DatabaseLocation::ownFiles(folder)));
 }
+
+namespace {
+
+// Keeps the database that is replaced, with whatever its log still held.
+QString keepReplaced(const QString &folder, const QString &database)
+{
+    const QString kept =
+        database + QStringLiteral(".replaced-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    TDatabase current;
+    current.setDatabaseName(folder);
+    try {
+        current.open();
+    } catch (const EDatabaseError &) {
+        // A database too damaged to open is kept as it lies on disk, log and all.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (!QFileInfo::exists(database + suffix))
+                continue;
+            AtomicFileWrite copy(OutputFile::checked(kept + suffix));
+            copy.copyFrom(database + suffix);
+            copy.commit();
+        }
+        return kept;
+    }
+    const QString user = TableInUseBy(current, QStringLiteral("Cdata.DB"));
+    if (!user.isEmpty())
+        throw Exception(QStringLiteral("the database in %1 is open in another program (user %2): "
+                                       "close it there first; nothing was changed")
+                            .arg(folder, user));
+    DatabaseFileCopy::copy(current, kept);
+    current.close();
+    return kept;
+}
+
+} // namespace
 
 QString DatabaseBackup::Restore(const QString &folder, const QString &file)
 {
     DatabaseFileCopy::refuseServer(folder);
     if (!QFileInfo(folder).isDir())
         throw Exception(QStringLiteral("no such folder: %1").arg(folder));
+    for (const QString &own : DatabaseLocation::ownFiles(folder))
+        if (OutputFile::sameFile(file, own))
+            throw Exception(QStringLiteral("%1 is the database's own file %2, not a backup").arg(file, own));
     DatabaseFileCopy::check(file);
     const QString database = QDir(folder).filePath(TDatabase::FileName);
-    const QString wal = database + QStringLiteral("-wal");
-    const QString shm = database + QStringLiteral("-shm");
-    const QString incoming = database + QStringLiteral(".restoring");
-    QString kept;
-    if (QFileInfo(database).isFile()) {
-        kept = database + QStringLiteral(".replaced-") +
-               Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        TDatabase current;
-        current.setDatabaseName(folder);
-        bool opened = false;
-        try {
-            current.open();
-            opened = true;
-        } catch (const EDatabaseError &) {
-            // A database too damaged to open is kept as it lies on disk, log and all.
-            for (const QString &suffix : {QString(), QStringLiteral("-wal")})
-                if (QFileInfo::exists(database + suffix) && !QFile::copy(database + suffix, kept + suffix))
-                    throw Exception(QStringLiteral("cannot keep a copy of %1").arg(database + suffix));
-        }
-        if (opened) {
-            const QString user = TableInUseBy(current, QStringLiteral("Cdata.DB"));
-            if (!user.isEmpty())
-                throw Exception(QStringLiteral("the database in %1 is open in another program (user %2): "
-                                               "close it there first; nothing was changed")
-                                    .arg(folder, user));
-            // What is replaced is kept, with whatever its log still held.
-            DatabaseFileCopy::copy(current, kept);
-            current.close();
-        }
-    }
-    QFile::remove(incoming);
-    if (!QFile::copy(file, incoming))
-        throw Exception(QStringLiteral("cannot copy %1 into %2").arg(file, folder));
+    const QString kept = QFileInfo(database).isFile() ? keepReplaced(folder, database) : QString();
+
+    // The copy is made complete beside the database and takes its place in one step; the
+    // database keeps its mode and group, so that every grower of a shared folder can
+    // still write it.
+    AtomicFileWrite incoming(OutputFile::checked(database));
+    incoming.copyFrom(file);
     // A log left beside the old file belongs to it: replayed into the copy it would spoil it.
-    for (const QString &stale : {wal, shm})
-        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
-            QFile::remove(incoming);
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString stale = database + suffix;
+        if (QFileInfo::exists(stale) && !QFile::remove(stale))
             throw Exception(QStringLiteral("cannot remove %1").arg(stale));
-        }
-    QFile::remove(database);
-    if (!QFile::rename(incoming, database))
-        throw Exception(QStringLiteral("cannot put the copy in place as %1").arg(database));
+    }
+    incoming.commit(true);
     return kept;
 }
 

@@ -3,9 +3,11 @@
 #include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
+#include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ QString identity(const QString &name)
 {
     const QString folder = DatabaseLocation::folder(name);
     if (folder.isEmpty())
-        return TDatabase::resolveFolder(name);
+        return PgConnection::libpqUri(TDatabase::resolveFolder(name));
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
@@ -60,6 +62,50 @@ qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &defini
     return count;
 }
 
+// Whether target holds exactly the tables of source with the same records, value by
+// value and in the same order.
+bool holdsSameRecords(TDatabase &source, TDatabase &target, const QStringList &tables)
+{
+    const TTableCatalog sourceCatalog(source);
+    const TTableCatalog targetCatalog(target);
+    QStringList sorted = tables;
+    QStringList targetTables = targetCatalog.tableNames();
+    sorted.sort(Qt::CaseInsensitive);
+    targetTables.sort(Qt::CaseInsensitive);
+    if (sorted.join(u'|').compare(targetTables.join(u'|'), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QString &table : tables) {
+        const QStringList fields = sourceCatalog.definition(table).fieldNames();
+        if (targetCatalog.definition(table).fieldNames() != fields)
+            return false;
+        const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                   .arg(quoted(QStringList{QStringLiteral("rowid")} + fields),
+                                        SqlStatement::quoteIdentifier(TTableCatalog::storageName(table)));
+        SqlStatement mine(source, select);
+        SqlStatement theirs(target, select);
+        for (;;) {
+            const bool more = mine.step();
+            if (more != theirs.step())
+                return false;
+            if (!more)
+                break;
+            for (int c = 0; c < mine.columnCount(); ++c) {
+                const QVariant a = mine.value(c);
+                const QVariant b = theirs.value(c);
+                if (a.isNull() != b.isNull() || a.toString() != b.toString())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A name as messages show it: a server address without its password.
+QString shown(const QString &name)
+{
+    return PgConnection::maskPasswords(name);
+}
+
 } // namespace
 
 DatabaseCopy::DatabaseCopy(QString from, QString to) : from_(std::move(from)), to_(std::move(to)) {}
@@ -74,14 +120,15 @@ void DatabaseCopy::Run()
 {
     // Opening a folder makes a database in it: a source must be one already.
     if (!DatabaseLocation::holdsDatabase(from_))
-        throw Exception(QStringLiteral("%1 holds no cultivar database; nothing copied").arg(from_));
+        throw Exception(QStringLiteral("%1 holds no cultivar database; nothing copied").arg(shown(from_)));
     if (identity(from_) == identity(to_))
-        throw Exception(QStringLiteral("%1 and %2 are the same database; nothing copied").arg(from_, to_));
+        throw Exception(
+            QStringLiteral("%1 and %2 are the same database; nothing copied").arg(shown(from_), shown(to_)));
     const std::shared_ptr<TDatabase> source = TDatabase::acquire(from_);
     const TTableCatalog sourceCatalog(*source);
     const QStringList tables = sourceCatalog.tableNames();
     if (tables.isEmpty())
-        throw Exception(QStringLiteral("%1 holds no cultivar tables; nothing copied").arg(from_));
+        throw Exception(QStringLiteral("%1 holds no cultivar tables; nothing copied").arg(shown(from_)));
 
     const QString targetFolder = DatabaseLocation::folder(to_);
     if (!targetFolder.isEmpty() && !QDir().mkpath(targetFolder))
@@ -91,11 +138,23 @@ void DatabaseCopy::Run()
     target.setCreateIfMissing(true);
     target.open();
     if (target.readOnly())
-        throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(to_));
+        throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(shown(to_)));
     TTableCatalog targetCatalog(target);
-    for (const QString &table : targetCatalog.tableNames())
-        if (targetCatalog.recordCount(table) > 0)
-            throw Exception(QStringLiteral("%1 already holds records (%2); nothing copied").arg(to_, table));
+    for (const QString &table : targetCatalog.tableNames()) {
+        if (targetCatalog.recordCount(table) == 0)
+            continue;
+        // A run that was stopped after its commit left a complete copy: the next run
+        // finds it and only makes sure of the settings.
+        if (holdsSameRecords(*source, target, tables)) {
+            const QString iniLine = copyIniFile();
+            line(QStringLiteral("%1 already holds a complete copy of %2").arg(shown(to_), shown(from_)));
+            if (!iniLine.isEmpty())
+                line(iniLine);
+            return;
+        }
+        throw Exception(
+            QStringLiteral("%1 already holds records (%2); nothing copied").arg(shown(to_), table));
+    }
 
     SqlTransaction transaction(target);
     // Tables the target has are empty: they make way for the source's definitions.
@@ -113,40 +172,41 @@ void DatabaseCopy::Run()
         counts << QStringLiteral("%1: %2 records")
                       .arg(definition.tableName)
                       .arg(copyRecords(*source, target, definition));
+    // The settings go in before the records are committed: a copy whose commit fails or
+    // is killed holds no records, so that the next run starts it again, and a committed
+    // copy is complete, settings and all.
+    const QString iniLine = copyIniFile();
     transaction.commit();
     for (const QString &count : std::as_const(counts))
         line(count);
-    copyIniFile();
+    if (!iniLine.isEmpty())
+        line(iniLine);
 }
 
-void DatabaseCopy::copyIniFile() const
+QString DatabaseCopy::copyIniFile() const
 {
     const QString fromFolder = DatabaseLocation::folder(from_);
     const QString toFolder = DatabaseLocation::folder(to_);
     if (!fromFolder.isEmpty() && !toFolder.isEmpty()) {
-        // Between folders the file is copied whole, comments and all.
+        // Between folders the file is copied whole, comments and all, and put in place
+        // in one step.
         const QString source = QDir(fromFolder).filePath(TDatabaseIni::FileName);
         if (!QFileInfo(source).isFile())
-            return;
-        const QString target = QDir(toFolder).filePath(TDatabaseIni::FileName);
-        const QString partial = target + QStringLiteral(".copying");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial) || !(QFile::remove(target) || !QFile::exists(target)) ||
-            !QFile::rename(partial, target)) {
-            QFile::remove(partial);
-            throw Exception(QStringLiteral("the tables are copied, but %1 cannot be written").arg(target));
-        }
-        line(QStringLiteral("%1: copied").arg(TDatabaseIni::FileName));
-        return;
+            return QString();
+        AtomicFileWrite target(OutputFile::checked(QDir(toFolder).filePath(TDatabaseIni::FileName)));
+        target.copyFrom(source);
+        target.commit();
+        return QStringLiteral("%1: copied").arg(TDatabaseIni::FileName);
     }
-    // To or from a server database: value by value.
+    // To or from a server database: value by value; on a server inside the copy's
+    // transaction (the target's open connection is the one the settings use).
     const QList<TCustomIniFile::Value> values = TDatabaseIni::open(from_)->ReadAll();
     if (values.isEmpty())
-        return;
+        return QString();
     const std::unique_ptr<TCustomIniFile> target = TDatabaseIni::open(to_);
     for (const TCustomIniFile::Value &value : values)
         target->WriteString(value.section, value.ident, value.value);
-    line(QStringLiteral("%1: %2 values copied").arg(TDatabaseIni::FileName).arg(values.size()));
+    return QStringLiteral("%1: %2 values copied").arg(TDatabaseIni::FileName).arg(values.size());
 }
 
 } // namespace kv::dbmaint

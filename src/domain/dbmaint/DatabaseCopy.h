@@ -22,7 +22,8 @@ public:
 
 private:
     void line(const QString &text) const;
-    void copyIniFile() const;
+    // Copies the settings kept beside the tables; the line that says so, or "".
+    QString copyIniFile() const;
     QString from_;
     QString to_;
 };

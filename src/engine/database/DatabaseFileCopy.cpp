@@ -3,8 +3,10 @@
 #include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
+#include "engine/sql/SqlFunctions.h"
 #include "engine/sql/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +43,10 @@ void execute(sqlite3 *db, const char *sql, const QString &file)
         throw Exception(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-// Copies every page of source into a new file target, one self-contained file.
-void copyDatabase(sqlite3 *source, const QString &target)
+// Copies every page of source into the (empty) file path, which becomes target.
+void copyPages(sqlite3 *source, const QString &path, const QString &target)
 {
-    QFile::remove(target);
-    Connection destination = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Connection destination = openFile(path, SQLITE_OPEN_READWRITE);
     sqlite3_backup *backup = sqlite3_backup_init(destination.get(), "main", source, "main");
     if (!backup)
         throw Exception(QStringLiteral("cannot copy the database to %1: %2")
@@ -62,6 +63,15 @@ void copyDatabase(sqlite3 *source, const QString &target)
                             .arg(target, QString::fromUtf8(sqlite3_errstr(rc))));
     // The copy stands on its own: no write-ahead log beside it.
     execute(destination.get(), "PRAGMA journal_mode=DELETE", target);
+}
+
+// Copies every page of source into target, one self-contained file, which appears under
+// its name only once it is complete: a failure or a kill leaves target as it was.
+void copyDatabase(sqlite3 *source, const QString &target)
+{
+    AtomicFileWrite file(OutputFile::checked(target));
+    copyPages(source, file.temporaryPath(), target);
+    file.commit();
 }
 
 [[noreturn]] void throwNoFileOnServer(const QString &name)
@@ -92,6 +102,8 @@ void DatabaseFileCopy::check(const QString &file)
     if (!QFileInfo(file).isFile())
         throw Exception(QStringLiteral("no such file: %1").arg(file));
     Connection db = openFile(file, SQLITE_OPEN_READONLY, "?mode=ro");
+    // The list-order indexes are in the program's own collation.
+    SqlFunctions::registerAll(db.get());
     sqlite3_stmt *stmt = nullptr;
     QString result;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&

@@ -1,6 +1,7 @@
 #include "engine/database/DatabaseLocation.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/database/TDatabaseIni.h"
 #include "engine/pg/PgConnection.h"
 
 #include <QDir>
@@ -24,6 +25,16 @@ bool DatabaseLocation::holdsDatabase(const QString &name)
         return true;
     const QString path = folder(name);
     return !path.isEmpty() && QFileInfo(QDir(path).filePath(TDatabase::FileName)).isFile();
+}
+
+QStringList DatabaseLocation::ownFiles(const QString &name)
+{
+    const QString path = folder(name);
+    if (path.isEmpty())
+        return {};
+    const QString database = QDir(path).filePath(TDatabase::FileName);
+    return {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+            database + QStringLiteral("-journal"), QDir(path).filePath(TDatabaseIni::FileName)};
 }
 
 } // namespace kv

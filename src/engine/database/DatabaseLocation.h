@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -16,6 +17,10 @@ public:
     // holds one when its database file is there; a server database is taken to exist
     // (opening it says otherwise).
     static bool holdsDatabase(const QString &name);
+    // The files a database folder keeps its database in (the database file, its log,
+    // the log's index, its journal, KDDBase.ini): never a place for any other output.
+    // Empty for a server database.
+    static QStringList ownFiles(const QString &name);
 };
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -42,9 +43,14 @@ void refusePassword(const QString &uri)
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(uri.toUtf8().constData(), &error);
     if (!options) {
-        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        // libpq quotes the part it could not read, which may be the password itself.
+        static const QRegularExpression quotedPart(QStringLiteral("\"[^\"]*\""));
+        const QString reason =
+            error ? QString::fromUtf8(error).trimmed().replace(quotedPart, QStringLiteral("\"...\""))
+                  : QString();
         PQfreemem(error);
-        throw EDatabaseError(QStringLiteral("Not a database address: %1").arg(reason));
+        throw EDatabaseError(
+            QStringLiteral("Not a database address: %1 (%2)").arg(PgConnection::displayName(uri), reason));
     }
     bool password = false;
     for (PQconninfoOption *option = options; option->keyword; ++option)
@@ -135,8 +141,9 @@ qint64 PgResult::affectedRows() const
     return QByteArray(PQcmdTuples(result_)).toLongLong();
 }
 
-PgConnection::PgConnection(const QString &uri) : name_(displayName(uri))
+PgConnection::PgConnection(const QString &address) : name_(displayName(address))
 {
+    const QString uri = libpqUri(address);
     refusePassword(uri);
     conn_ = PQconnectdb(uri.toUtf8().constData());
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -168,6 +175,28 @@ QString PgConnection::displayName(const QString &uri)
     const QUrl url(uri);
     const QString host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
     return QStringLiteral("postgresql://%1%2").arg(host, url.path());
+}
+
+QString PgConnection::libpqUri(const QString &uri)
+{
+    if (!isServerUri(uri))
+        return uri;
+    const qsizetype scheme = uri.indexOf(QLatin1String("://"));
+    return uri.left(scheme).toLower() + uri.mid(scheme);
+}
+
+QString PgConnection::maskPasswords(const QString &text)
+{
+    // The user information of an address ends at its last "@"; a password may hold
+    // anything but blanks.
+    static const QRegularExpression userPassword(
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s/@:]*:)[^\\s]*@"));
+    static const QRegularExpression passwordOption(QStringLiteral("(password\\s*=\\s*)('[^']*'|[^&\\s]*)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(userPassword, QStringLiteral("\\1***@"));
+    masked.replace(passwordOption, QStringLiteral("\\1***"));
+    return masked;
 }
 
 pg_result *PgConnection::run(const QString &sql, const QVariantList &params)

@@ -52,6 +52,12 @@ public:
     static bool isServerUri(const QString &aliasValue);
     // The URI as messages show it: scheme, host and database, without user options.
     static QString displayName(const QString &uri);
+    // The URI as libpq reads it: the scheme in the small letters it requires, so that
+    // every address the program takes for a server's is one to libpq too.
+    static QString libpqUri(const QString &uri);
+    // Any text with the password of every database address in it masked
+    // ("postgresql://kv:***@host", "password=***"), for messages.
+    static QString maskPasswords(const QString &text);
 
     PgResult query(const QString &sql, const QVariantList &params = {});
     void execute(const QString &sql, const QVariantList &params = {});

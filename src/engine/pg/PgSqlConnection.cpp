@@ -4,6 +4,9 @@
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
+#include <QRandomGenerator>
+
+#include <limits>
 #include <optional>
 
 namespace kv {
@@ -11,7 +14,7 @@ namespace kv {
 namespace {
 
 // The advisory lock space of the program's sessions: each connection holds the lock
-// (SessionLocks, its server process id) while it lives.
+// (SessionLocks, its session number) while it lives.
 constexpr qint64 SessionLocks = 0x4B56;
 
 // Raise the number when a server function below changes: databases made with an earlier
@@ -136,10 +139,42 @@ PgSqlConnection::PgSqlConnection(const QString &uri)
         throw EDatabaseError(QStringLiteral("Cannot open database %1: the server database must use the UTF8 "
                                             "encoding (createdb -E UTF8)")
                                  .arg(name_));
-    session_ = connection_.serverProcessId();
-    // Held while this connection lives: other programs see our locks as alive by it.
-    connection_.execute(QStringLiteral("SELECT pg_advisory_lock($1, $2)"), {SessionLocks, session_});
+    session_ = takeSessionNumber();
     ensureServerFunctions();
+}
+
+qint64 PgSqlConnection::takeSessionNumber()
+{
+    // Not the server's process number: a restarted server hands the same numbers out
+    // again, and a crashed program's locks would then count as held by a live session.
+    // A random number that no live session holds and no lock or session entry left in
+    // the database names cannot be mistaken for an earlier holder.
+    QStringList tables;
+    for (const QString &table : {QStringLiteral("kv_locks"), QStringLiteral("kv_sessions")})
+        if (connection_
+                .scalar(QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND "
+                                       "attname = 'session' AND NOT attisdropped"),
+                        {table})
+                .isValid())
+            tables << table;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const qint64 number = QRandomGenerator::system()->bounded(1, std::numeric_limits<qint32>::max());
+        // Held while this connection lives: other programs see our locks as alive by it.
+        if (!connection_.scalar(QStringLiteral("SELECT pg_try_advisory_lock($1, $2)"), {SessionLocks, number})
+                 .toBool())
+            continue;
+        bool named = false;
+        for (const QString &table : std::as_const(tables))
+            named = named || connection_
+                                 .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE session = $1 LIMIT 1")
+                                             .arg(PgConnection::quoteIdentifier(table)),
+                                         {number})
+                                 .isValid();
+        if (!named)
+            return number;
+        connection_.execute(QStringLiteral("SELECT pg_advisory_unlock($1, $2)"), {SessionLocks, number});
+    }
+    throw EDatabaseError(QStringLiteral("Cannot open database %1: no free session number").arg(name_));
 }
 
 PgSqlConnection::~PgSqlConnection() = default;

@@ -59,6 +59,9 @@ public:
 
 private:
     void ensureServerFunctions();
+    // This connection's number among the program's sessions on the server, held as an
+    // advisory lock while it lives.
+    qint64 takeSessionNumber();
 
     PgConnection connection_;
     QString uri_;

@@ -126,7 +126,7 @@ TEST_F(PgDatabaseTest, ServerGoneMidEditIsAClearErrorAndNothingHalfWritten)
     // The server ends this program's connection, as a restart or a broken network would.
     PgConnection administrator(qEnvironmentVariable("KELVADORN_TEST_POSTGRES_URI"));
     administrator.execute(QStringLiteral("SELECT pg_terminate_backend($1)"),
-                          {database->connection().sessionId()});
+                          {SqlStatement::scalar(*database, QStringLiteral("SELECT pg_backend_pid()"))});
     try {
         t.Post();
         FAIL() << "a post without a server succeeded";
@@ -138,6 +138,34 @@ TEST_F(PgDatabaseTest, ServerGoneMidEditIsAClearErrorAndNothingHalfWritten)
     again.open();
     EXPECT_EQ(SqlStatement::scalar(again, QStringLiteral("SELECT \"Kleur\" FROM \"Cdata.DB\"")).toString(),
               QStringLiteral("rood"));
+}
+
+TEST_F(PgDatabaseTest, ALockLeftBeforeAServerRestartDoesNotLiveOnInASessionWithItsOldProcessNumber)
+{
+    TTable &t = cultivars();
+    t.Append();
+    t.FieldByName(QStringLiteral("Cultivar"))->SetAsString(QStringLiteral("Abba"));
+    t.Post();
+    const qint64 record =
+        SqlStatement::scalar(*database, QStringLiteral("SELECT rowid FROM \"Cdata.DB\"")).toLongLong();
+    // Another workstation works on; after a restart the server gave its session the
+    // process number that a program which crashed before the restart had.
+    TDatabase other;
+    other.setDatabaseName(storage->name());
+    other.open();
+    const QVariant reused = SqlStatement::scalar(other, QStringLiteral("SELECT pg_backend_pid()"));
+    SqlStatement::execute(
+        *database,
+        QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started, "
+                       "session) VALUES ('Cdata.DB', ?, 'Jansen', 'kas-3', 4711, NULL, ?)"),
+        {record, reused});
+    // The crashed program's lock is stale: the record can be edited.
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Kleur"))->SetAsString(QStringLiteral("geel"));
+    t.Post();
+    EXPECT_EQ(SqlStatement::scalar(other, QStringLiteral("SELECT \"Kleur\" FROM \"Cdata.DB\"")).toString(),
+              QStringLiteral("geel"));
 }
 
 TEST_F(PgDatabaseTest, SettingsLiveInTheDatabase)
