@@ -14,7 +14,14 @@ namespace kv {
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(new TDataSetTableModel(this))
 {
     setModel(model_);
-    setItemDelegate(new TDBGridDelegate(model_, this));
+    auto *delegate = new TDBGridDelegate(model_, this);
+    setItemDelegate(delegate);
+    // A value typed or picked in a cell counts when the record is written, also when the
+    // grower posts with a button that leaves the cell editor open.
+    connect(model_, &TDataSetTableModel::recordWriting, this, [this, delegate] {
+        if (QWidget *editor = delegate->openEditor(); editor && EditorActive())
+            commitData(editor);
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
