@@ -38,6 +38,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <utility>
 
 namespace kv {
 
@@ -183,6 +186,20 @@ TCdataForm::TCdataForm(TDMod &dmod, QWidget *parent) : QWidget(parent, Qt::Windo
     setMinimumSize(std::max(MinimumWidth, needed.width()), std::max(MinimumHeight, needed.height()));
     resize(std::max(DesignWidth, minimumWidth()), std::max(DesignHeight, minimumHeight()));
     ConnectDataModule();
+    // Activation: the window takes the focus from another window. A message box, a dialog
+    // or a drop-down that hands the focus back (most often the error box of a refused
+    // post) is no other window: posting the refused edit again would only bring the same
+    // box back, without end.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (!window)
+            return;
+        if (window != windowHandle()) {
+            backFromPassingWindow_ = window->modality() != Qt::NonModal || window->type() == Qt::Popup;
+            return;
+        }
+        if (!std::exchange(backFromPassingWindow_, false) && isVisible())
+            runGuarded([this] { FormActivate(); });
+    });
     runGuarded([this] { FormCreate(); });
     if (!CdataForm)
         CdataForm = this;
@@ -228,6 +245,9 @@ void TCdataForm::createTopBar()
     Close_or_CancelButton =
         named(new QPushButton(QStringLiteral("&Sluiten"), this), QStringLiteral("Close_or_CancelButton"));
     connect(Close_or_CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    // Like the navigators' buttons, a click acts on the record being edited without first
+    // leaving the field: a refused value is reported once, by the action itself.
+    Close_or_CancelButton->setFocusPolicy(Qt::TabFocus);
 }
 
 void TCdataForm::createLists()
@@ -253,6 +273,7 @@ void TCdataForm::createLists()
     CopyButton->setFont(copyFont);
     CopyButton->setToolTip(QStringLiteral("Maak copie van cultivar"));
     CopyButton->setFixedWidth(28);
+    CopyButton->setFocusPolicy(Qt::TabFocus);
     connect(CopyButton, &QPushButton::clicked, this, [this] { runGuarded([this] { CopyButtonClick(); }); });
 
     Splitter1 = named(new QSplitter(Qt::Vertical, this), QStringLiteral("Splitter1"));
@@ -275,6 +296,7 @@ void TCdataForm::createLists()
     Button1->setFont(copyFont);
     Button1->setToolTip(QStringLiteral("Maak copie van zift"));
     Button1->setFixedWidth(28);
+    Button1->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
     BroeidataSizesDBGrid = named(new TDBGrid(SizePanel), QStringLiteral("BroeidataSizesDBGrid"));
     BroeidataSizesDBGrid->setMinimumHeight(60);
@@ -655,13 +677,6 @@ void TCdataForm::FormShow()
     dmod_.RefreshCultivarCount();
     searchText_.clear();
     lastKeyTime_ = Clock::now();
-}
-
-void TCdataForm::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
-        runGuarded([this] { FormActivate(); });
 }
 
 void TCdataForm::FormActivate()

@@ -188,6 +188,16 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Escape outside a cell editor drops the change of the record being edited or added.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !EditorActive()) {
+        TDataSet *dataSet = DataSet();
+        if (dataSet &&
+            (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)) {
+            DBControlSupport::runAction([dataSet] { dataSet->Cancel(); });
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
 }
 

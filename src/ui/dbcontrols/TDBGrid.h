@@ -16,7 +16,7 @@ class TDataSetTableModel;
 // selected (the whole row with RowSelect). Moving in the grid moves the dataset's
 // current record, and the grid follows when the record moves by other means. Editable
 // grids edit the current record in place, with a drop-down for pick lists and lookup
-// fields.
+// fields; Escape outside a cell editor cancels the change of the record.
 class TDBGrid : public QTableView {
     Q_OBJECT
 

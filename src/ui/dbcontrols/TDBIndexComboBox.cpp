@@ -135,7 +135,7 @@ void TDBIndexComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
     if (!dropped_)
-        DBControlSupport::writeOnLeave(link_, this);
+        DBControlSupport::writeOnLeave(link_, this, event->reason());
 }
 
 } // namespace kv

@@ -81,7 +81,7 @@ void TDBMemo::focusInEvent(QFocusEvent *event)
 void TDBMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    DBControlSupport::writeOnLeave(link_, this);
+    DBControlSupport::writeOnLeave(link_, this, event->reason());
     focused_ = false;
     if (!link_.Modified())
         display();

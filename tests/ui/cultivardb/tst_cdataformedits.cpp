@@ -268,6 +268,131 @@ private slots:
         fixture.reset();
     }
 
+    void aRefusedEditShowsOneBoxAndStaysOpenForCorrection_data()
+    {
+        QTest::addColumn<Refusal>("refusal");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("stateAfter");
+        const int edit = int(TDataSetState::dsEdit);
+        const int insert = int(TDataSetState::dsInsert);
+        QTest::newRow("new size without Zift, posted")
+            << Refusal::NewSizeWithoutZiftPosted << QStringLiteral("Error KD 8") << insert;
+        QTest::newRow("new size without Zift, another row")
+            << Refusal::NewSizeWithoutZiftLeftForAnotherRow << QStringLiteral("Error KD 8") << insert;
+        QTest::newRow("new size that exists")
+            << Refusal::NewSizeThatExists << QStringLiteral("Error KD 11") << insert;
+        QTest::newRow("size change with harvest data")
+            << Refusal::SizeChangeWithHarvestData << QStringLiteral("Error KD 12") << edit;
+        QTest::newRow("negative number pasted")
+            << Refusal::NegativeNumberPasted << QStringLiteral("Error GEN 1") << edit;
+        QTest::newRow("period out of range")
+            << Refusal::PeriodOutOfRange << QStringLiteral("699993 is not a valid value") << edit;
+        QTest::newRow("period not a number")
+            << Refusal::PeriodNotANumber << QStringLiteral("'5+' is not a valid floating point value")
+            << edit;
+        QTest::newRow("period not a number, posted")
+            << Refusal::PeriodNotANumberPosted << QStringLiteral("'5+' is not a valid floating point value")
+            << edit;
+        QTest::newRow("close with a bad period pending")
+            << Refusal::CloseWithABadPeriodPending
+            << QStringLiteral("'5+' is not a valid floating point value") << edit;
+    }
+    void aRefusedEditShowsOneBoxAndStaysOpenForCorrection()
+    {
+        QFETCH(Refusal, refusal);
+        QFETCH(QString, message);
+        QFETCH(int, stateAfter);
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        auto *sizes = widget<TDBGrid>(form, "BroeidataSizesDBGrid");
+        RealMessageBoxes boxes(fixture->ui);
+        boxes.onRunaway = [this] { cancelEverything(); };
+
+        TDBEdit *edited = nullptr;
+        switch (refusal) {
+        case Refusal::NewSizeWithoutZiftPosted:
+            click(navigatorButton("DBNavigator2", "Insert"));
+            click(navigatorButton("DBNavigator2", "Post"));
+            break;
+        case Refusal::NewSizeWithoutZiftLeftForAnotherRow:
+            click(navigatorButton("DBNavigator2", "Insert"));
+            QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {},
+                              sizes->visualRect(sizes->model()->index(0, 1)).center());
+            break;
+        case Refusal::NewSizeThatExists: {
+            click(navigatorButton("DBNavigator2", "Insert"));
+            QComboBox *zift = openZiftEditor(sizes->model()->rowCount() - 1);
+            pickInDropDown(zift, QStringLiteral("11/12"));
+            click(navigatorButton("DBNavigator2", "Post"));
+            break;
+        }
+        case Refusal::SizeChangeWithHarvestData: {
+            QComboBox *zift = openZiftEditor(1); // 12/+, which has standard harvest data
+            pickInDropDown(zift, QStringLiteral("10/11"));
+            click(navigatorButton("DBNavigator2", "Post"));
+            break;
+        }
+        case Refusal::NegativeNumberPasted:
+            showPeriods();
+            edited = widget<TDBEdit>(form, "Dk_p1DBEdit");
+            edited->setFocus();
+            edited->selectAll();
+            QGuiApplication::clipboard()->setText(QStringLiteral("-5"));
+            // Ctrl+V as a keyboard sends it: the control character, not the letter.
+            QTest::sendKeyEvent(QTest::Click, edited, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+            QCOMPARE(edited->text(), QStringLiteral("-5"));
+            click(navigatorButton("DBNavigator2", "Post"));
+            break;
+        case Refusal::PeriodOutOfRange:
+            showPeriods();
+            edited = typeInto("Dk_p1DBEdit", QStringLiteral("99999"));
+            QTest::keyClick(edited, Qt::Key_Tab);
+            break;
+        case Refusal::PeriodNotANumber:
+            showPeriods();
+            edited = typeInto("Dk_p1DBEdit", QStringLiteral("5+"));
+            QTest::keyClick(edited, Qt::Key_Tab);
+            break;
+        case Refusal::PeriodNotANumberPosted:
+            showPeriods();
+            edited = typeInto("Dk_p1DBEdit", QStringLiteral("5+"));
+            click(navigatorButton("DBNavigator2", "Post"));
+            break;
+        case Refusal::CloseWithABadPeriodPending:
+            showPeriods();
+            edited = typeInto("Dk_p1DBEdit", QStringLiteral("5+"));
+            click(widget<QPushButton>(form, "Close_or_CancelButton"));
+            break;
+        }
+        boxes.settle();
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(message), qPrintable(boxes.texts.first()));
+        QVERIFY(!boxes.ranAway);
+        QVERIFY(form->isVisible());
+        QCOMPARE(int(dmod->tbCsizes.State()), stateAfter);
+
+        // The grower corrects or cancels: Escape.
+        if (edited) {
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edited));
+            QTest::keyClick(edited, Qt::Key_Escape);
+            click(navigatorButton("DBNavigator2", "Cancel"));
+            QCOMPARE(edited->text(), QStringLiteral("10"));
+        } else {
+            sizes->setFocus();
+            QTest::keyClick(sizes, Qt::Key_Escape);
+        }
+        boxes.settle();
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
+        QCOMPARE(dmod->tbCsizes.RecordCount(), 2);
+        QCOMPARE(storedSize("Dk_p1", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 70);
+        QCOMPARE(stored(QStringLiteral("SELECT group_concat(Size, ' ') FROM (SELECT Size FROM %T(Csizes) "
+                                       "WHERE Cultivar = 'Apeldoorn' ORDER BY Size)"))
+                     .toString(),
+                 QStringLiteral("11/12 12/+"));
+    }
+
     void aZiftPickedInTheListIsWrittenByPostAtOnce_data()
     {
         QTest::addColumn<bool>("newSize");
@@ -294,8 +419,192 @@ private slots:
                  newSize ? QStringLiteral("10/11 11/12 12/+") : QStringLiteral("10/11 12/+"));
     }
 
-    // --- finding, keys, windows, units, code tables ---
+    // --- every window action that writes, read back from the database file ---
 
+    void closeWritesThePendingRecord_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("cultivar") << QStringLiteral("cultivar");
+        QTest::newRow("size") << QStringLiteral("size");
+        QTest::newRow("standard harvest") << QStringLiteral("standard harvest");
+    }
+    void closeWritesThePendingRecord()
+    {
+        QFETCH(QString, record);
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        chooseSize(1); // 12/+, with a standard harvest record
+        QCOMPARE(field(dmod->tbCsizes, "Size"), QStringLiteral("12/+"));
+        if (record == QStringLiteral("cultivar")) {
+            // Still in the field: the close takes it from there.
+            typeInto("KleurDBEdit", QStringLiteral("oranje"));
+            QCOMPARE(dmod->tbCdata.State(), TDataSetState::dsEdit);
+        } else if (record == QStringLiteral("size")) {
+            showPeriods();
+            TDBEdit *cold = typeInto("Dk_p2DBEdit", QStringLiteral("13"));
+            QTest::keyClick(cold, Qt::Key_Tab);
+            QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsEdit);
+        } else {
+            // The window has no control for it; another part of the program left it edited.
+            QCOMPARE(field(dmod->tbCstdOogst, "OogstSize"), QStringLiteral("12/+"));
+            dmod->tbCstdOogst.Edit();
+            dmod->tbCstdOogst.FieldByName(QStringLiteral("StdQty_per_m2"))->SetAsFloat(60.5);
+        }
+        click(widget<QPushButton>(form, "Close_or_CancelButton"));
+        QVERIFY(!form->isVisible());
+        QVERIFY(fixture->ui.messages.isEmpty());
+        const QVariant expected = record == QStringLiteral("cultivar") ? QVariant(QStringLiteral("oranje"))
+                                  : record == QStringLiteral("size")   ? QVariant(91)
+                                                                       : QVariant(60.5);
+        const QVariant found =
+            record == QStringLiteral("cultivar") ? storedCultivar("Kleur", QStringLiteral("Apeldoorn"))
+            : record == QStringLiteral("size")
+                ? storedSize("Dk_p2", QStringLiteral("Apeldoorn"), QStringLiteral("12/+"))
+                : stored(
+                      QStringLiteral("SELECT StdQty_per_m2 FROM %T(Cstdoogst) WHERE Cultivar = 'Apeldoorn'"));
+        QCOMPARE(found.toString(), expected.toString());
+    }
+
+    void scrollingAwayWritesTheRecord_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another cultivar in the list") << QStringLiteral("cultivar list");
+        QTest::newRow("next cultivar button") << QStringLiteral("cultivar navigator");
+        QTest::newRow("another size in the list") << QStringLiteral("size list");
+        QTest::newRow("next size button") << QStringLiteral("size navigator");
+    }
+    void scrollingAwayWritesTheRecord()
+    {
+        QFETCH(QString, how);
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        const bool cultivar = how.startsWith(QStringLiteral("cultivar"));
+        if (cultivar) {
+            typeInto("KleurDBEdit", QStringLiteral("oranje")); // still in the field
+        } else {
+            showPeriods();
+            typeInto("Dk_p2DBEdit", QStringLiteral("13"));
+        }
+        if (how == QStringLiteral("cultivar list")) {
+            auto *list = widget<TDBGrid>(form, "DBGrid1");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(2, 0)).center());
+            QCOMPARE(field(dmod->tbCdata, "Cultivar"), QStringLiteral("Tulband"));
+        } else if (how == QStringLiteral("cultivar navigator")) {
+            click(navigatorButton("DBNavigator1", "Next"));
+            QVERIFY(field(dmod->tbCdata, "Cultivar") != QStringLiteral("Apeldoorn"));
+        } else if (how == QStringLiteral("size list")) {
+            chooseSize(1);
+            QCOMPARE(field(dmod->tbCsizes, "Size"), QStringLiteral("12/+"));
+        } else {
+            click(navigatorButton("DBNavigator2", "Next"));
+            QCOMPARE(field(dmod->tbCsizes, "Size"), QStringLiteral("12/+"));
+        }
+        QVERIFY(fixture->ui.messages.isEmpty());
+        if (cultivar)
+            QCOMPARE(storedCultivar("Kleur", QStringLiteral("Apeldoorn")).toString(),
+                     QStringLiteral("oranje"));
+        else
+            QCOMPARE(storedSize("Dk_p2", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 91);
+    }
+
+    void valuesTypedBeforeSwitchingTabsAreWritten()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        typeInto("KleurDBEdit", QStringLiteral("oranje"));
+        auto *pages = widget<QTabWidget>(form, "PageControl1");
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+        QCOMPARE(pages->currentIndex(), 1);
+        typeInto("Dk_p2DBEdit", QStringLiteral("13"));
+        auto *methods = widget<QTabWidget>(form, "MethodPageControl");
+        QTest::mouseClick(methods->tabBar(), Qt::LeftButton, {}, methods->tabBar()->tabRect(1).center());
+        QCOMPARE(methods->currentIndex(), 1);
+        typeInto("Dk_p2_wDBEdit", QStringLiteral("14"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+        QCOMPARE(pages->currentIndex(), 0);
+        click(navigatorButton("DBNavigator1", "Next"));
+        QVERIFY(fixture->ui.messages.isEmpty());
+        QCOMPARE(storedCultivar("Kleur", QStringLiteral("Apeldoorn")).toString(), QStringLiteral("oranje"));
+        QCOMPARE(storedSize("Dk_p2", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 91);
+        QCOMPARE(storedSize("Dk_p2_w", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 98);
+    }
+
+    void copyingACultivarWritesItWithItsSizesAndHarvestData()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        answerNewCultivarWithOrigin(QStringLiteral("Drenthe"));
+        click(widget<QPushButton>(form, "CopyButton"));
+        QVERIFY(fixture->ui.messages.isEmpty());
+        const QString copy =
+            QStringLiteral("SELECT %1 FROM %2 WHERE Cultivar = 'Apeldoorn' AND Source = 'Drenthe'");
+        QCOMPARE(stored(copy.arg(QStringLiteral("Kleur"), QStringLiteral("%T(Cdata)"))).toString(),
+                 QStringLiteral("rood"));
+        QCOMPARE(stored(copy.arg(QStringLiteral("group_concat(Size || ':' || Dk_p2 || ':' || Kd_p1, ' ')"),
+                                 QStringLiteral("%T(Csizes)")))
+                     .toString(),
+                 QStringLiteral("11/12:84:28 12/+:84:28"));
+        QCOMPARE(
+            stored(copy.arg(QStringLiteral("StdQty_per_m2"), QStringLiteral("%T(Cstdoogst)"))).toDouble(),
+            55.0);
+        // The original and the copy.
+        QCOMPARE(storedCount("Csizes", QStringLiteral("Apeldoorn")), 4);
+    }
+
+    void copyingASizeWritesIt()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        chooseSize(1); // 12/+
+        answerSizeSelection(QStringLiteral("10/11"));
+        click(widget<QPushButton>(form, "Button1"));
+        QVERIFY(fixture->ui.messages.isEmpty());
+        QCOMPARE(storedSize("Dk_p3_w", QStringLiteral("Apeldoorn"), QStringLiteral("10/11")).toInt(), 105);
+        QCOMPARE(storedSize("Kd_p_ice", QStringLiteral("Apeldoorn"), QStringLiteral("10/11")).toInt(), 30);
+        QCOMPARE(storedSize("Status", QStringLiteral("Apeldoorn"), QStringLiteral("10/11")).toString(),
+                 QStringLiteral("Toegevoegd"));
+    }
+
+    void copyingSoilToWaterAndIceWritesIt()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        showPeriods();
+        QVERIFY(storedSize("Dk_p3_w", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).isNull());
+        QTest::mousePress(widget<QPushButton>(form, "KopieerGrondnaarwaterBtn"), Qt::LeftButton);
+        QVERIFY(fixture->ui.messages.isEmpty());
+        QCOMPARE(storedSize("Dk_p3_w", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 98);
+        QCOMPARE(storedSize("Kd_p4_w", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 18);
+    }
+
+    void deletingASizeTakesItsHarvestDataAlong()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        chooseSize(1); // 12/+
+        auto *sizes = widget<TDBGrid>(form, "BroeidataSizesDBGrid");
+        sizes->setFocus();
+        QTest::keyClick(sizes, Qt::Key_Delete);
+        QCOMPARE(storedCount("Csizes", QStringLiteral("Apeldoorn")), 1);
+        QCOMPARE(storedSize("Size", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toString(),
+                 QStringLiteral("11/12"));
+        QCOMPARE(storedCount("Cstdoogst", QStringLiteral("Apeldoorn")), 0);
+    }
+
+    void deletingACultivarTakesEverythingAlong()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        fixture->ui.queueAnswer(ModalResult::OK);
+        click(navigatorButton("DBNavigator1", "Delete"));
+        QCOMPARE(fixture->ui.messages.size(), 1); // the module's own question
+        for (const char *table : {"Cdata", "Csizes", "Cstdoogst"})
+            QCOMPARE(storedCount(table, QStringLiteral("Apeldoorn")), 0);
+        QCOMPARE(storedCount("Csizes", QStringLiteral("Tulband")), 1);
+    }
+
+    // --- finding, keys, windows, units, code tables ---
 };
 
 QTEST_MAIN(TestCdataFormEdits)
