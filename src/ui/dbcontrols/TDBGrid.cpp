@@ -6,6 +6,7 @@
 #include "ui/dbcontrols/TDataSetTableModel.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -180,6 +181,19 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     });
     if (!moved || current.row() != model_->currentRow())
         followCurrentRecord(model_->currentRow());
+}
+
+void TDBGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (OnKeyDown && !EditorActive() && !event->commitString().isEmpty() &&
+        event->preeditString().isEmpty()) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, event->commitString());
+        if (OnKeyDown(&key)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)

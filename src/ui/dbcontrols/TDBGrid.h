@@ -55,6 +55,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A letter composed by the input method (ê from a dead key and e) comes as a key.
+    void inputMethodEvent(QInputMethodEvent *event) override;
     // Typed letters do not jump to a matching row: a window that wants a search does its
     // own through OnKeyDown, on the dataset.
     void keyboardSearch(const QString &) override {}

@@ -605,6 +605,42 @@ private slots:
     }
 
     // --- finding, keys, windows, units, code tables ---
+
+    void typeAheadIgnoresCaseAndAccents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("composed");
+        QTest::newRow("as written") << QStringLiteral("Tête") << false;
+        QTest::newRow("without accents") << QStringLiteral("tete") << false;
+        QTest::newRow("ending in an accented letter") << QStringLiteral("tê") << false;
+        QTest::newRow("capital accented letter") << QStringLiteral("TÊ") << false;
+        // A keyboard without an ê key composes it from a dead key through the input method.
+        QTest::newRow("accented letter from a dead key") << QStringLiteral("tê") << true;
+    }
+    void typeAheadIgnoresCaseAndAccents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, composed);
+        showCultivar(QStringLiteral("Ursa"));
+        showForm();
+        auto *list = widget<TDBGrid>(form, "DBGrid1");
+        list->setFocus();
+        Clock::advanceMSecs(5000);
+        for (const QChar letter : typed) {
+            if (composed && letter.unicode() >= 0x80) {
+                QInputMethodEvent event;
+                event.setCommitString(QString(letter));
+                QApplication::sendEvent(list, &event);
+            } else {
+                QTest::sendKeyEvent(QTest::Click, list, Qt::Key(letter.toUpper().unicode()), QString(letter),
+                                    Qt::NoModifier);
+            }
+            Clock::advanceMSecs(200);
+        }
+        QCOMPARE(form->SearchText(), typed);
+        QCOMPARE(field(dmod->tbCdata, "Cultivar"), QStringLiteral("Tête-à-Tête"));
+    }
+
 };
 
 QTEST_MAIN(TestCdataFormEdits)
