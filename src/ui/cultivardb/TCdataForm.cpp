@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -271,7 +272,9 @@ void TCdataForm::createLists()
     DBNavigator1->SetConfirmDelete(false);
     CopyButton = named(new QPushButton(QStringLiteral("&C"), this), QStringLiteral("CopyButton"));
     CopyButton->setFont(copyFont);
-    CopyButton->setToolTip(QStringLiteral("Maak copie van cultivar"));
+    // Each copy has a key of its own: Alt+C the cultivar (the caption's mnemonic), Alt+Z
+    // the size, Alt+G soil to water/ice (Ctrl+Alt+G for every size).
+    CopyButton->setToolTip(QStringLiteral("Maak copie van cultivar (Alt+C)"));
     CopyButton->setFixedWidth(28);
     CopyButton->setFocusPolicy(Qt::TabFocus);
     connect(CopyButton, &QPushButton::clicked, this, [this] { runGuarded([this] { CopyButtonClick(); }); });
@@ -292,9 +295,10 @@ void TCdataForm::createLists()
          QStringLiteral("Laatste zift"), QStringLiteral("Voeg zift toe"), QStringLiteral("Verwijder zift"),
          QStringLiteral("Verwerk wijziging gegevens"), QStringLiteral("Annuleer wijziging")});
     DBNavigator2->SetConfirmDelete(false);
-    Button1 = named(new QPushButton(QStringLiteral("&C"), SizePanel), QStringLiteral("Button1"));
+    Button1 = named(new QPushButton(QStringLiteral("C"), SizePanel), QStringLiteral("Button1"));
     Button1->setFont(copyFont);
-    Button1->setToolTip(QStringLiteral("Maak copie van zift"));
+    Button1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
+    Button1->setToolTip(QStringLiteral("Maak copie van zift (Alt+Z)"));
     Button1->setFixedWidth(28);
     Button1->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
@@ -521,14 +525,18 @@ void TCdataForm::createBroeigegevensPage()
     PeriodeTSheet = named(new QWidget(PageControl2), QStringLiteral("PeriodeTSheet"));
     MethodPageControl = named(new QTabWidget(PeriodeTSheet), QStringLiteral("MethodPageControl"));
     KopieerGrondnaarwaterBtn =
-        named(new QPushButton(QStringLiteral("&Copie grond->water/ijs"), MethodPageControl),
+        named(new QPushButton(QStringLiteral("Copie &grond->water/ijs"), MethodPageControl),
               QStringLiteral("KopieerGrondnaarwaterBtn"));
     KopieerGrondnaarwaterBtn->setToolTip(
         QStringLiteral("Kopieer de grondbroeigegevens naar de water/ijsbroeigegevens; "
                        "houdt Ctrl toets ingedruk voor kopieeren van alle records"));
-    // The copy runs on the mouse press itself; the keyboard does not start it.
+    // The copy runs on the mouse press itself or on its keys (Alt+G, with Ctrl for every
+    // size), never on a click: the button takes no focus, Space and Enter do not reach it.
     KopieerGrondnaarwaterBtn->setFocusPolicy(Qt::NoFocus);
     KopieerGrondnaarwaterBtn->installEventFilter(this);
+    auto *copyAllKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G), KopieerGrondnaarwaterBtn);
+    connect(copyAllKey, &QShortcut::activated, this,
+            [this] { runGuarded([this] { KopieerGrondnaarwaterBtnMouseDown(Qt::ControlModifier); }); });
     MethodPageControl->setCornerWidget(KopieerGrondnaarwaterBtn, Qt::TopRightCorner);
 
     Grond = createMethodPage(QStringLiteral("Grond"), QString(), false);
@@ -766,6 +774,11 @@ bool TCdataForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == KopieerGrondnaarwaterBtn && event->type() == QEvent::MouseButtonPress) {
         const auto modifiers = static_cast<QMouseEvent *>(event)->modifiers();
         runGuarded([this, modifiers] { KopieerGrondnaarwaterBtnMouseDown(modifiers); });
+        return true;
+    }
+    if (watched == KopieerGrondnaarwaterBtn && event->type() == QEvent::Shortcut) {
+        // The caption's Alt+G: the current size only.
+        runGuarded([this] { KopieerGrondnaarwaterBtnMouseDown(Qt::NoModifier); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -641,6 +641,41 @@ private slots:
         QCOMPARE(field(dmod->tbCdata, "Cultivar"), QStringLiteral("Tête-à-Tête"));
     }
 
+    void eachCopyHasItsOwnKey()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        // A key clicks its button as the mouse would, a moment later.
+        QString opened;
+        rejectNextDialog(&opened);
+        pressKeys(Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(opened, QStringLiteral("NewCultivarForm"));
+        showForm(); // the window manager gives the window back its activation
+
+        opened.clear();
+        rejectNextDialog(&opened);
+        pressKeys(Qt::Key_Z, Qt::AltModifier);
+        QTRY_COMPARE(opened, QStringLiteral("SizeSelDlg"));
+        QCOMPARE(dmod->tbCsizes.State(), TDataSetState::dsBrowse);
+        showForm();
+
+        // Soil to water and ice, on the page that shows it.
+        chooseSize(0); // 11/12
+        showPeriods();
+        pressKeys(Qt::Key_G, Qt::AltModifier);
+        QCOMPARE(storedSize("Dk_p3_w", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 98);
+        QVERIFY(storedSize("Dk_p3_w", QStringLiteral("Tulband"), QStringLiteral("11/12")).isNull());
+        fixture->ui.queueAnswer(ModalResult::OK);
+        pressKeys(Qt::Key_G, Qt::AltModifier | Qt::ControlModifier);
+        QCOMPARE(fixture->ui.messages.size(), 1);
+        QCOMPARE(storedSize("Dk_p3_w", QStringLiteral("Tulband"), QStringLiteral("11/12")).toInt(), 98);
+        // The captions show the keys that have a letter in them.
+        QCOMPARE(widget<QPushButton>(form, "CopyButton")->text(), QStringLiteral("&C"));
+        QVERIFY(!widget<QPushButton>(form, "Button1")->text().contains(QLatin1Char('&')));
+        QCOMPARE(widget<QPushButton>(form, "KopieerGrondnaarwaterBtn")->text(),
+                 QStringLiteral("Copie &grond->water/ijs"));
+    }
+
 };
 
 QTEST_MAIN(TestCdataFormEdits)
