@@ -676,6 +676,21 @@ private slots:
                  QStringLiteral("Copie &grond->water/ijs"));
     }
 
+    void editButtonBringsAMinimisedWindowBack()
+    {
+        TGMmainform *window = startup->mainForm();
+        window->show();
+        showForm();
+        form->showMinimized();
+        QTRY_VERIFY(form->isMinimized());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        click(widget<QPushButton>(window, "CdataButton"));
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
 };
 
 QTEST_MAIN(TestCdataFormEdits)
