@@ -691,6 +691,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
 
+    void aDamagedPeriodUnitIsWeeksEverywhere()
+    {
+        startup.reset();
+        SettingsStore().WriteInteger(QStringLiteral("Kperiodunit"), 3);
+        startup = fixture->start();
+        form = startup->cdataForm();
+        dmod = startup->cultivarDmod();
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        showPeriods();
+        QCOMPARE(widget<QLabel>(form, "GrondKoudeLabel")->text(), QStringLiteral("Weken Koude:"));
+        QCOMPARE(widget<TDBEdit>(form, "Dk_p1DBEdit")->text(), QStringLiteral("10")); // 70 days
+        TDBEdit *cold = typeInto("Dk_p1DBEdit", QStringLiteral("5"));
+        QTest::keyClick(cold, Qt::Key_Tab);
+        click(navigatorButton("DBNavigator2", "Post"));
+        QVERIFY(fixture->ui.messages.isEmpty());
+        QCOMPARE(storedSize("Dk_p1", QStringLiteral("Apeldoorn"), QStringLiteral("11/12")).toInt(), 35);
+        // The settings dialog says the same and keeps it so.
+        whenModal([](QWidget *modal) {
+            QCOMPARE(widget<TRadioGroup>(modal, "KperiodunitRGroup")->ItemIndex(), 1);
+            QTest::mouseClick(widget<QPushButton>(modal, "OKBtn"), Qt::LeftButton);
+        });
+        click(widget<QToolButton>(form, "OptionsBtn"));
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("Kperiodunit"), 0), 7);
+        QCOMPARE(widget<TDBEdit>(form, "Dk_p1DBEdit")->text(), QStringLiteral("5"));
+    }
+
 };
 
 QTEST_MAIN(TestCdataFormEdits)
