@@ -24,6 +24,8 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
             link_.SetModified();
     });
     QPlainTextEdit::setReadOnly(true);
+    // A remark holds no tabs: Tab and Shift+Tab take the grower to the next control.
+    setTabChangesFocus(true);
 }
 
 void TDBMemo::display()
