@@ -599,6 +599,9 @@ void TCdataForm::ConnectDataModule()
     }
     HoofdGroepDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
     HoofdGroepDBIndexComboBox->SetDataField(QStringLiteral("Hoofdgroep"));
+    // An empty code reads as "(algemeen)", as the lists show it.
+    HoofdGroepDBIndexComboBox->SetNullValue(0);
+    ProductTypeDBIndexComboBox->SetNullValue(0);
     ProductTypeDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
     ProductTypeDBIndexComboBox->SetDataField(QStringLiteral("ProductType"));
     KlasseDBComboBox->SetDataSource(&dmod_.dsCdata);

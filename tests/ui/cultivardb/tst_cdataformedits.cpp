@@ -718,6 +718,17 @@ private slots:
         QCOMPARE(widget<TDBEdit>(form, "Dk_p1DBEdit")->text(), QStringLiteral("5"));
     }
 
+    void anEmptyProductTypeShowsAsAlgemeen()
+    {
+        showCultivar(QStringLiteral("Tête-à-Tête"));
+        showForm();
+        QVERIFY(dmod->tbCdata.FieldByName(QStringLiteral("ProductType"))->IsNull());
+        auto *list = widget<TDBGrid>(form, "DBGrid1");
+        const int row = list->currentIndex().row();
+        QCOMPARE(list->model()->index(row, 6).data().toString(), QStringLiteral("(algemeen)"));
+        QCOMPARE(widget<QComboBox>(form, "ProductTypeDBIndexComboBox")->currentText(),
+                 QStringLiteral("(algemeen)"));
+    }
 };
 
 QTEST_MAIN(TestCdataFormEdits)
