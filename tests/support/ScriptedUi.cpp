@@ -36,6 +36,8 @@ void ScriptedProgressView::processEvents()
 ModalResult ScriptedUi::messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons)
 {
     messages << Message{text, type, buttons};
+    if (showBox)
+        return showBox(messages.last());
     if (!answers_.isEmpty())
         return answers_.takeFirst();
     if (buttons & MsgDlgBtn::OK)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -74,6 +75,10 @@ public:
     QStringList texts() const;
     // Forgets the messages and beeps recorded so far.
     void clear();
+
+    // When set, every message is also shown by this (a window test's real message box,
+    // see RealMessageBoxes.h) and its answer counts instead of the queue.
+    std::function<ModalResult(const Message &)> showBox;
 
     QList<Message> messages;
     QList<QPair<int, int>> beeps;

@@ -21,9 +21,15 @@ double RoundHalfEven(double value)
     return rounded;
 }
 
+int EffectivePeriodUnit(int storedUnit)
+{
+    return storedUnit == PeriodUnit::Days ? PeriodUnit::Days : PeriodUnit::Weeks;
+}
+
 QString PeriodUnitWord(int unit)
 {
-    return LoadResString(unit == PeriodUnit::Days ? QStringLiteral("SDagen") : QStringLiteral("SWeken"));
+    return LoadResString(EffectivePeriodUnit(unit) == PeriodUnit::Days ? QStringLiteral("SDagen")
+                                                                       : QStringLiteral("SWeken"));
 }
 
 QString TussenLabelFor(int unit)
@@ -40,7 +46,7 @@ QString PeriodDisplayText(std::optional<qint64> storedDays, int unit, const QLoc
 {
     if (!storedDays)
         return QString();
-    if (unit != PeriodUnit::Weeks)
+    if (EffectivePeriodUnit(unit) == PeriodUnit::Days)
         return QString::number(*storedDays);
 
     // Whole half weeks, shown as "#.#": no leading zero, a decimal only when it is not zero.
@@ -60,7 +66,7 @@ std::optional<qint64> PeriodDaysFromText(const QString &text, int unit, const QL
     const double value = *read;
 
     const double halves = RoundHalfEven(value * 2.0);
-    const double days = RoundHalfEven(halves / 2.0 * unit - 0.0001);
+    const double days = RoundHalfEven(halves / 2.0 * EffectivePeriodUnit(unit) - 0.0001);
     // Far outside any field's range; keep the conversion to an integer defined.
     constexpr double limit = 9.0e15;
     return static_cast<qint64>(std::clamp(days, -limit, limit));
@@ -69,7 +75,7 @@ std::optional<qint64> PeriodDaysFromText(const QString &text, int unit, const QL
 QString PeriodInputChars(int unit, const QLocale &locale)
 {
     QString chars = QStringLiteral("+0123456789");
-    if (unit == PeriodUnit::Weeks)
+    if (EffectivePeriodUnit(unit) == PeriodUnit::Weeks)
         chars += locale.decimalPoint();
     return chars;
 }

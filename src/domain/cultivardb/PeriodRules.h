@@ -14,6 +14,10 @@ constexpr int Days = 1;
 constexpr int Weeks = 7;
 } // namespace PeriodUnit
 
+// The unit a stored setting stands for: days for 1, weeks for any other value (a
+// hand-edited or damaged setting), so that label, display and entry always agree.
+int EffectivePeriodUnit(int storedUnit);
+
 // "Dagen" for unit 1, "Weken" for any other value.
 QString PeriodUnitWord(int unit);
 // "<unit> 20oC na G", the caption of the intermediate-period fields.
@@ -21,7 +25,8 @@ QString TussenLabelFor(int unit);
 // "<unit> Koude:", the caption of the cooling fields.
 QString KoudeLabelFor(int unit);
 
-// The text of stored days: empty for null; in weeks rounded to the nearest half week
+// The text of stored days (any unit other than days is weeks): empty for null; in weeks rounded to the
+// nearest half week
 // ("1,5", "2", ",5"; zero days show empty); in days the plain whole number.
 QString PeriodDisplayText(std::optional<qint64> storedDays, int unit, const QLocale &locale = QLocale());
 

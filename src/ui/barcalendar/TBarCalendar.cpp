@@ -5,6 +5,7 @@
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
 #include "ui/barcalendar/TDayGrid.h"
+#include "ui/barcalendar/WeekNumberPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -568,15 +569,10 @@ void TBarCalendar::drawMonthCell(QPainter &painter, int column, const QRect &cel
     const int top = cell.height() - fontHeight(font) - 1;
     const int step = model_->DayCellWidth() + 1;
     const QDate first = toQDate(BarCalendarModel::AddMonths(model_->RangeStart(), column));
-    for (const MonthWeekNumbers::Mark &mark : MonthWeekNumbers::of(first)) {
-        const QString text = QString::number(mark.number);
-        const int textWidth = metrics.horizontalAdvance(text);
-        int left = cell.left() + step * mark.dayOffset;
-        if (left + textWidth > cell.right() + 1)
-            left = cell.right() + 1 - textWidth;
-        painter.drawText(QRect(left, cell.top() + top, textWidth, cell.height() - top),
-                         Qt::AlignLeft | Qt::AlignTop, text);
-    }
+    for (const WeekNumberPlacement::Placed &number :
+         WeekNumberPlacement::of(MonthWeekNumbers::of(first), metrics, cell.left(), cell.right(), step))
+        painter.drawText(QRect(number.left, cell.top() + top, number.width, cell.height() - top),
+                         Qt::AlignLeft | Qt::AlignTop, number.text);
 }
 
 void TBarCalendar::drawDayCell(QPainter &painter, int column, const QRect &cell)

@@ -230,8 +230,8 @@ void TBroeiDataOptDlg::LoadSettings()
     THMRegistry &store = SettingsStore();
     ShowWeeknrsCBox->setChecked(store.ReadBool(sShowWeeknrs, false));
     CanDelEditStdRecsCBox->setChecked(store.ReadBool(sCanDelEditStdRecs, false));
-    const int tussen = store.ReadInteger(sTussenTunit, 7);
-    const int koel = store.ReadInteger(sKperiodunit, 7);
+    const int tussen = EffectivePeriodUnit(store.ReadInteger(sTussenTunit, 7));
+    const int koel = EffectivePeriodUnit(store.ReadInteger(sKperiodunit, 7));
     TussenTunitRGroup->SetItemIndex(UnitIndex(tussen));
     KperiodunitRGroup->SetItemIndex(UnitIndex(koel));
     ShowBroeiDataCBox->setChecked(store.ReadBool(sShowBroeiData, false));

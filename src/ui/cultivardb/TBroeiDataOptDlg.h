@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/cultivardb/PeriodRules.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -87,7 +89,11 @@ private:
     void FormCreate();
     // "Weken" (index 1) is 7 days, "Dagen" (index 0) one day; 7 loads as "Weken", any
     // other value as "Dagen".
-    static int UnitIndex(int storedUnit) { return storedUnit == 7 ? 1 : 0; }
+    // Any stored unit other than days is weeks, as the cultivar data module takes it.
+    static int UnitIndex(int storedUnit)
+    {
+        return EffectivePeriodUnit(storedUnit) == PeriodUnit::Weeks ? 1 : 0;
+    }
     static int UnitOf(int itemIndex) { return itemIndex == 1 ? 7 : 1; }
 
     TDMod &dmod_;

@@ -34,10 +34,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <utility>
 
 namespace kv {
 
@@ -183,6 +187,20 @@ TCdataForm::TCdataForm(TDMod &dmod, QWidget *parent) : QWidget(parent, Qt::Windo
     setMinimumSize(std::max(MinimumWidth, needed.width()), std::max(MinimumHeight, needed.height()));
     resize(std::max(DesignWidth, minimumWidth()), std::max(DesignHeight, minimumHeight()));
     ConnectDataModule();
+    // Activation: the window takes the focus from another window. A message box, a dialog
+    // or a drop-down that hands the focus back (most often the error box of a refused
+    // post) is no other window: posting the refused edit again would only bring the same
+    // box back, without end.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (!window)
+            return;
+        if (window != windowHandle()) {
+            backFromPassingWindow_ = window->modality() != Qt::NonModal || window->type() == Qt::Popup;
+            return;
+        }
+        if (!std::exchange(backFromPassingWindow_, false) && isVisible())
+            runGuarded([this] { FormActivate(); });
+    });
     runGuarded([this] { FormCreate(); });
     if (!CdataForm)
         CdataForm = this;
@@ -228,6 +246,9 @@ void TCdataForm::createTopBar()
     Close_or_CancelButton =
         named(new QPushButton(QStringLiteral("&Sluiten"), this), QStringLiteral("Close_or_CancelButton"));
     connect(Close_or_CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    // Like the navigators' buttons, a click acts on the record being edited without first
+    // leaving the field: a refused value is reported once, by the action itself.
+    Close_or_CancelButton->setFocusPolicy(Qt::TabFocus);
 }
 
 void TCdataForm::createLists()
@@ -251,8 +272,11 @@ void TCdataForm::createLists()
     DBNavigator1->SetConfirmDelete(false);
     CopyButton = named(new QPushButton(QStringLiteral("&C"), this), QStringLiteral("CopyButton"));
     CopyButton->setFont(copyFont);
-    CopyButton->setToolTip(QStringLiteral("Maak copie van cultivar"));
+    // Each copy has a key of its own: Alt+C the cultivar (the caption's mnemonic), Alt+Z
+    // the size, Alt+G soil to water/ice (Ctrl+Alt+G for every size).
+    CopyButton->setToolTip(QStringLiteral("Maak copie van cultivar (Alt+C)"));
     CopyButton->setFixedWidth(28);
+    CopyButton->setFocusPolicy(Qt::TabFocus);
     connect(CopyButton, &QPushButton::clicked, this, [this] { runGuarded([this] { CopyButtonClick(); }); });
 
     Splitter1 = named(new QSplitter(Qt::Vertical, this), QStringLiteral("Splitter1"));
@@ -271,10 +295,12 @@ void TCdataForm::createLists()
          QStringLiteral("Laatste zift"), QStringLiteral("Voeg zift toe"), QStringLiteral("Verwijder zift"),
          QStringLiteral("Verwerk wijziging gegevens"), QStringLiteral("Annuleer wijziging")});
     DBNavigator2->SetConfirmDelete(false);
-    Button1 = named(new QPushButton(QStringLiteral("&C"), SizePanel), QStringLiteral("Button1"));
+    Button1 = named(new QPushButton(QStringLiteral("C"), SizePanel), QStringLiteral("Button1"));
     Button1->setFont(copyFont);
-    Button1->setToolTip(QStringLiteral("Maak copie van zift"));
+    Button1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Z));
+    Button1->setToolTip(QStringLiteral("Maak copie van zift (Alt+Z)"));
     Button1->setFixedWidth(28);
+    Button1->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
     BroeidataSizesDBGrid = named(new TDBGrid(SizePanel), QStringLiteral("BroeidataSizesDBGrid"));
     BroeidataSizesDBGrid->setMinimumHeight(60);
@@ -499,14 +525,18 @@ void TCdataForm::createBroeigegevensPage()
     PeriodeTSheet = named(new QWidget(PageControl2), QStringLiteral("PeriodeTSheet"));
     MethodPageControl = named(new QTabWidget(PeriodeTSheet), QStringLiteral("MethodPageControl"));
     KopieerGrondnaarwaterBtn =
-        named(new QPushButton(QStringLiteral("&Copie grond->water/ijs"), MethodPageControl),
+        named(new QPushButton(QStringLiteral("Copie &grond->water/ijs"), MethodPageControl),
               QStringLiteral("KopieerGrondnaarwaterBtn"));
     KopieerGrondnaarwaterBtn->setToolTip(
         QStringLiteral("Kopieer de grondbroeigegevens naar de water/ijsbroeigegevens; "
                        "houdt Ctrl toets ingedruk voor kopieeren van alle records"));
-    // The copy runs on the mouse press itself; the keyboard does not start it.
+    // The copy runs on the mouse press itself or on its keys (Alt+G, with Ctrl for every
+    // size), never on a click: the button takes no focus, Space and Enter do not reach it.
     KopieerGrondnaarwaterBtn->setFocusPolicy(Qt::NoFocus);
     KopieerGrondnaarwaterBtn->installEventFilter(this);
+    auto *copyAllKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G), KopieerGrondnaarwaterBtn);
+    connect(copyAllKey, &QShortcut::activated, this,
+            [this] { runGuarded([this] { KopieerGrondnaarwaterBtnMouseDown(Qt::ControlModifier); }); });
     MethodPageControl->setCornerWidget(KopieerGrondnaarwaterBtn, Qt::TopRightCorner);
 
     Grond = createMethodPage(QStringLiteral("Grond"), QString(), false);
@@ -569,6 +599,9 @@ void TCdataForm::ConnectDataModule()
     }
     HoofdGroepDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
     HoofdGroepDBIndexComboBox->SetDataField(QStringLiteral("Hoofdgroep"));
+    // An empty code reads as "(algemeen)", as the lists show it.
+    HoofdGroepDBIndexComboBox->SetNullValue(0);
+    ProductTypeDBIndexComboBox->SetNullValue(0);
     ProductTypeDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
     ProductTypeDBIndexComboBox->SetDataField(QStringLiteral("ProductType"));
     KlasseDBComboBox->SetDataSource(&dmod_.dsCdata);
@@ -655,13 +688,6 @@ void TCdataForm::FormShow()
     dmod_.RefreshCultivarCount();
     searchText_.clear();
     lastKeyTime_ = Clock::now();
-}
-
-void TCdataForm::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
-        runGuarded([this] { FormActivate(); });
 }
 
 void TCdataForm::FormActivate()
@@ -751,6 +777,11 @@ bool TCdataForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == KopieerGrondnaarwaterBtn && event->type() == QEvent::MouseButtonPress) {
         const auto modifiers = static_cast<QMouseEvent *>(event)->modifiers();
         runGuarded([this, modifiers] { KopieerGrondnaarwaterBtnMouseDown(modifiers); });
+        return true;
+    }
+    if (watched == KopieerGrondnaarwaterBtn && event->type() == QEvent::Shortcut) {
+        // The caption's Alt+G: the current size only.
+        runGuarded([this] { KopieerGrondnaarwaterBtnMouseDown(Qt::NoModifier); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -84,7 +84,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -169,6 +168,8 @@ private:
     QPointer<TKDInstAlgForm> generalSettings_;
     QString searchText_;
     QDateTime lastKeyTime_;
+    // The focus went to a box, dialog or drop-down and comes back from it.
+    bool backFromPassingWindow_ = false;
 };
 
 // The program's one cultivar data window (null before creation).

@@ -69,9 +69,9 @@ KeyVerdict checkTypedKey(TFieldDataLink &link, QKeyEvent *event)
     return editing ? KeyVerdict::Pass : KeyVerdict::EditFailed;
 }
 
-void writeOnLeave(TFieldDataLink &link, QWidget *control)
+void writeOnLeave(TFieldDataLink &link, QWidget *control, Qt::FocusReason reason)
 {
-    if (!link.Modified())
+    if (!link.Modified() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
     if (runAction([&] { link.UpdateRecord(); }))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <functional>
 
 class QKeyEvent;
@@ -30,8 +31,11 @@ enum class KeyVerdict { Pass, Refused, EditFailed };
 KeyVerdict checkTypedKey(TFieldDataLink &link, QKeyEvent *event);
 
 // Leaving a control: writes its pending text. On an error the message shows, the
-// control keeps its text and gets the focus back.
-void writeOnLeave(TFieldDataLink &link, QWidget *control);
+// control keeps its text and gets the focus back. The focus going to another window
+// or to a message box, a dialog or a drop-down is no leaving: the text stays pending
+// until the record is written or the grower leaves the control (else the error box of a
+// refused value would itself take the focus and report the value again).
+void writeOnLeave(TFieldDataLink &link, QWidget *control, Qt::FocusReason reason);
 
 } // namespace DBControlSupport
 } // namespace kv

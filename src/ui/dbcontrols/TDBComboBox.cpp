@@ -134,7 +134,7 @@ void TDBComboBox::focusInEvent(QFocusEvent *event)
 void TDBComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    DBControlSupport::writeOnLeave(link_, this);
+    DBControlSupport::writeOnLeave(link_, this, event->reason());
     focused_ = false;
     if (!link_.Modified())
         display();

@@ -82,7 +82,7 @@ void TDBEdit::focusInEvent(QFocusEvent *event)
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    DBControlSupport::writeOnLeave(link_, this);
+    DBControlSupport::writeOnLeave(link_, this, event->reason());
     focused_ = false;
     if (!link_.Modified())
         display();

@@ -6,6 +6,7 @@
 #include "ui/dbcontrols/TDataSetTableModel.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -14,7 +15,14 @@ namespace kv {
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(new TDataSetTableModel(this))
 {
     setModel(model_);
-    setItemDelegate(new TDBGridDelegate(model_, this));
+    auto *delegate = new TDBGridDelegate(model_, this);
+    setItemDelegate(delegate);
+    // A value typed or picked in a cell counts when the record is written, also when the
+    // grower posts with a button that leaves the cell editor open.
+    connect(model_, &TDataSetTableModel::recordWriting, this, [this, delegate] {
+        if (QWidget *editor = delegate->openEditor(); editor && EditorActive())
+            commitData(editor);
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -175,11 +183,34 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         followCurrentRecord(model_->currentRow());
 }
 
+void TDBGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (OnKeyDown && !EditorActive() && !event->commitString().isEmpty() &&
+        event->preeditString().isEmpty()) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, event->commitString());
+        if (OnKeyDown(&key)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (OnKeyDown && OnKeyDown(event)) {
         event->accept();
         return;
+    }
+    // Escape outside a cell editor drops the change of the record being edited or added.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !EditorActive()) {
+        TDataSet *dataSet = DataSet();
+        if (dataSet &&
+            (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)) {
+            DBControlSupport::runAction([dataSet] { dataSet->Cancel(); });
+            event->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

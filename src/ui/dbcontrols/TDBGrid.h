@@ -16,7 +16,7 @@ class TDataSetTableModel;
 // selected (the whole row with RowSelect). Moving in the grid moves the dataset's
 // current record, and the grid follows when the record moves by other means. Editable
 // grids edit the current record in place, with a drop-down for pick lists and lookup
-// fields.
+// fields; Escape outside a cell editor cancels the change of the record.
 class TDBGrid : public QTableView {
     Q_OBJECT
 
@@ -55,6 +55,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A letter composed by the input method (ê from a dead key and e) comes as a key.
+    void inputMethodEvent(QInputMethodEvent *event) override;
     // Typed letters do not jump to a matching row: a window that wants a search does its
     // own through OnKeyDown, on the dataset.
     void keyboardSearch(const QString &) override {}

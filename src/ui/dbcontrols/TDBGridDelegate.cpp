@@ -24,6 +24,7 @@ QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
             if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
                 line->setMaxLength(field->Size());
         }
+        editor_ = editor;
         return editor;
     }
     auto *combo = new QComboBox(parent);
@@ -34,6 +35,11 @@ QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
     const QList<TDBGridColumn> columns = model_->shownColumns();
     if (index.column() < columns.size())
         combo->setMaxVisibleItems(columns.at(index.column()).dropDownRows);
+    // A value picked from the list is the grower's choice at once: it goes into the record
+    // (which that puts in edit mode), so the navigator's post writes it.
+    auto *self = const_cast<TDBGridDelegate *>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+    editor_ = combo;
     return combo;
 }
 

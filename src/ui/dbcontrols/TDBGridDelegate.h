@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace kv {
@@ -18,9 +19,12 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The cell editor open now, or nullptr.
+    QWidget *openEditor() const { return editor_; }
 
 private:
     TDataSetTableModel *model_;
+    mutable QPointer<QWidget> editor_;
 };
 
 } // namespace kv

@@ -38,14 +38,20 @@ void TDBIndexComboBox::SetItems(const QStringList &items)
     display();
 }
 
+void TDBIndexComboBox::SetNullValue(int value)
+{
+    nullValue_ = value;
+    display();
+}
+
 void TDBIndexComboBox::display()
 {
     // While the list is open the user is choosing; the choice is not overwritten.
     if (dropped_)
         return;
     int index = -1;
-    if (const TField *field = link_.Field(); field && !field->IsNull()) {
-        const int value = field->AsInteger();
+    if (const TField *field = link_.Field()) {
+        const int value = field->IsNull() ? nullValue_ : field->AsInteger();
         if (value >= 0 && value <= count() - 1)
             index = value;
     }
@@ -135,7 +141,7 @@ void TDBIndexComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
     if (!dropped_)
-        DBControlSupport::writeOnLeave(link_, this);
+        DBControlSupport::writeOnLeave(link_, this, event->reason());
 }
 
 } // namespace kv

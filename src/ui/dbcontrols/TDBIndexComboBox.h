@@ -20,6 +20,10 @@ class TDBIndexComboBox : public QComboBox {
 public:
     explicit TDBIndexComboBox(QWidget *parent = nullptr);
 
+    // The value an empty field reads as (none by default: the box shows empty). Code
+    // tables whose null means their first item ("(algemeen)") set 0.
+    void SetNullValue(int value);
+
     TDataSource *DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource *source) { link_.SetDataSource(source); }
     QString DataField() const { return link_.FieldName(); }
@@ -48,6 +52,7 @@ private:
     TFieldDataLink link_;
     bool displaying_ = false;
     bool dropped_ = false;
+    int nullValue_ = -1;
 };
 
 } // namespace kv

@@ -24,6 +24,8 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
             link_.SetModified();
     });
     QPlainTextEdit::setReadOnly(true);
+    // A remark holds no tabs: Tab and Shift+Tab take the grower to the next control.
+    setTabChangesFocus(true);
 }
 
 void TDBMemo::display()
@@ -81,7 +83,7 @@ void TDBMemo::focusInEvent(QFocusEvent *event)
 void TDBMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    DBControlSupport::writeOnLeave(link_, this);
+    DBControlSupport::writeOnLeave(link_, this, event->reason());
     focused_ = false;
     if (!link_.Modified())
         display();

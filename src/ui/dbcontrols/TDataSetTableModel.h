@@ -59,6 +59,8 @@ public:
 signals:
     // The current record moved to another row (or the rows were read again).
     void currentRowChanged(int row);
+    // The record is about to be written: a cell still being edited must go into it now.
+    void recordWriting();
 
 private:
     class Link : public TDataLink {
@@ -66,6 +68,7 @@ private:
         explicit Link(TDataSetTableModel *owner) : owner_(owner) {}
         void DataChanged(TField *field) override { owner_->dataSetChanged(field); }
         void StateChanged() override { owner_->dataSetChanged(nullptr); }
+        void UpdateData() override { emit owner_->recordWriting(); }
 
     private:
         TDataSetTableModel *owner_;

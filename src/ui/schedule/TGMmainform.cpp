@@ -701,6 +701,9 @@ void TGMmainform::CultivarSelBtnClick()
 void TGMmainform::CdataButtonClick()
 {
     if (cdataForm_) {
+        // A minimised window comes back as the grower left it (maximised or not).
+        if (cdataForm_->isMinimized())
+            cdataForm_->setWindowState(cdataForm_->windowState() & ~Qt::WindowMinimized);
         cdataForm_->show();
         cdataForm_->raise();
         cdataForm_->activateWindow();

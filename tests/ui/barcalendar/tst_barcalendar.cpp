@@ -7,6 +7,7 @@
 #include "ui/barcalendar/TBarGrid.h"
 #include "ui/barcalendar/TCalendarUpDown.h"
 #include "ui/barcalendar/TDayGrid.h"
+#include "ui/barcalendar/WeekNumberPlacement.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,8 @@ private slots:
     void dateTextShowsArrowsWhenScrolledAway();
     void firstWeekNumberIsDrawnAtTheTuesday_data();
     void firstWeekNumberIsDrawnAtTheTuesday();
+    void weekNumbersNeverRunTogether_data();
+    void weekNumbersNeverRunTogether();
     void rightArrowOnTheLastDayDoesNothing();
     void arrowKeysMoveTheDayAndScrollTheMonthBar();
     void saturdayPeriodIsColouredByDayKind_data();
@@ -270,6 +273,52 @@ void TestBarCalendar::firstWeekNumberIsDrawnAtTheTuesday()
     const int ink = leftmostInk(image, 0, 6 * step, weekNumberTop + 2, image.height());
     QVERIFY2(ink >= tuesdayOffset * step && ink <= tuesdayOffset * step + 3,
              qPrintable(QStringLiteral("ink at %1").arg(ink)));
+}
+
+void TestBarCalendar::weekNumbersNeverRunTogether_data()
+{
+    QTest::addColumn<QDate>("month");
+    QTest::addColumn<int>("step");
+    // December 2002 has its fifth Tuesday on the 31st, whose number ends at the cell's edge.
+    for (const int step : {1, 2, 3, 4, 6})
+        QTest::addRow("last Tuesday on the 31st, %d px a day", step) << QDate(2002, 12, 1) << step;
+    QTest::newRow("month starting on a Tuesday, 3 px a day") << QDate(2002, 10, 1) << 3;
+}
+
+void TestBarCalendar::weekNumbersNeverRunTogether()
+{
+    QFETCH(QDate, month);
+    QFETCH(int, step);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const int cellLeft = 100;
+    const int cellRight = cellLeft + step * month.daysInMonth() - 1;
+    const QList<MonthWeekNumbers::Mark> marks = MonthWeekNumbers::of(month);
+    const QList<WeekNumberPlacement::Placed> placed =
+        WeekNumberPlacement::of(marks, metrics, cellLeft, cellRight, step);
+    QVERIFY(!placed.isEmpty());
+    QCOMPARE(placed.first().text, QString::number(marks.first().number));
+    QCOMPARE(placed.first().left, cellLeft + step * marks.first().dayOffset);
+    const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const WeekNumberPlacement::Placed &number = placed.at(i);
+        QCOMPARE(number.width, metrics.horizontalAdvance(number.text));
+        QVERIFY(number.left >= cellLeft && number.left + number.width <= cellRight + 1);
+        if (i > 0) {
+            const WeekNumberPlacement::Placed &before = placed.at(i - 1);
+            QVERIFY2(number.left >= before.left + before.width + blank,
+                     qPrintable(QStringLiteral("%1 at %2 touches %3 at %4")
+                                    .arg(number.text)
+                                    .arg(number.left)
+                                    .arg(before.text)
+                                    .arg(before.left)));
+            QVERIFY(number.text.toInt() > before.text.toInt());
+        }
+    }
+    // Where there is room every week has its number.
+    if (step >= 4)
+        QCOMPARE(placed.size(), marks.size());
 }
 
 void TestBarCalendar::rightArrowOnTheLastDayDoesNothing()

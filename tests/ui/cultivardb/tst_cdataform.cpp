@@ -435,16 +435,19 @@ private slots:
         QCOMPARE(widget<TDBEdit>(form, "Dk_p1DBEdit")->text(), QStringLiteral("70"));
     }
 
-    void storedUnitThreeLoadsAsDagenAndIsStoredAsOne()
+    // A damaged unit is weeks everywhere, as the window's labels already say.
+    void storedUnitThreeLoadsAsWekenAndIsStoredAsSeven()
     {
         SettingsStore().WriteInteger(QStringLiteral("TussenTunit"), 3);
+        SettingsStore().WriteInteger(QStringLiteral("Kperiodunit"), 1);
         TBroeiDataOptDlg *dialog = settingsDialog();
         dialog->show();
-        QCOMPARE(widget<TRadioGroup>(dialog, "TussenTunitRGroup")->ItemIndex(), 0);
-        QCOMPARE(widget<TRadioGroup>(dialog, "KperiodunitRGroup")->ItemIndex(), 1);
+        QCOMPARE(widget<TRadioGroup>(dialog, "TussenTunitRGroup")->ItemIndex(), 1);
+        QCOMPARE(widget<TRadioGroup>(dialog, "KperiodunitRGroup")->ItemIndex(), 0);
+        QCOMPARE(dmod->TussenTunit(), 7);
         QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
-        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("TussenTunit"), 0), 1);
-        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("Kperiodunit"), 0), 7);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("TussenTunit"), 0), 7);
+        QCOMPARE(SettingsStore().ReadInteger(QStringLiteral("Kperiodunit"), 0), 1);
     }
 
     void firstOkWritesEveryValue()

@@ -58,6 +58,7 @@ private slots:
     void escapeInEditDropsTheTypedText();
     void textAndMemoFollowTheCurrentRecord();
     void memoWritesItsText();
+    void tabLeavesTheMemoAndWritesNoTab();
     void comboBoxTakesAnItemOrFreeText();
     void navigatorShowsChosenButtonsWithHints();
     void navigatorErrorGoesToTheErrorBox();
@@ -312,6 +313,25 @@ void TestDBControls::memoWritesItsText()
     QCOMPARE(table_->State(), TDataSetState::dsEdit);
     table_->Post();
     QCOMPARE(field("Remarks")->AsString(), QStringLiteral("Opmerking bij Apeldoorn\nvroeg broeien"));
+}
+
+void TestDBControls::tabLeavesTheMemoAndWritesNoTab()
+{
+    auto *memo = new TDBMemo(window_.get());
+    memo->SetDataSource(source_.get());
+    memo->SetDataField(QStringLiteral("Remarks"));
+    layout_->addWidget(memo);
+    activate();
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral(" vroeg"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QVERIFY(!memo->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(memo->hasFocus());
+    QVERIFY(!memo->toPlainText().contains(QLatin1Char('\t')));
+    table_->Post();
+    QCOMPARE(field("Remarks")->AsString(), QStringLiteral("Opmerking bij Apeldoorn vroeg"));
 }
 
 void TestDBControls::comboBoxTakesAnItemOrFreeText()
