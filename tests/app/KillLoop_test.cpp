@@ -217,7 +217,7 @@ TEST_F(KillLoopTest, CopyDb)
 {
     const QString source = path(QStringLiteral("source"));
     const int cultivars = cultivarCount(generated(source, 3000));
-    const QString settings = QStringLiteral("[DBase]\nVersion=4.0.1.8\n");
+    const QString settings = QStringLiteral("[DBase]\nVersion=" KELVADORN_VERSION "\n");
     QFile ini(QDir(source).filePath(QStringLiteral("KDDBase.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(settings.toUtf8());
