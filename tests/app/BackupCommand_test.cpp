@@ -1,6 +1,8 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
+#include "support/Cli.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +21,6 @@ struct CliRun {
     QString out;
     QString err;
 };
-
-CliRun runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 TTableDef cultivars()
 {
@@ -71,8 +64,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        qputenv("KELVADORN_MACHINE_CONFIG", root.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", root.filePath(QStringLiteral("user")).toUtf8());
+        env.setVariable("KELVADORN_MACHINE_CONFIG",
+                        QFile::encodeName(root.filePath(QStringLiteral("machine"))));
+        env.setVariable("KELVADORN_USER_CONFIG", QFile::encodeName(root.filePath(QStringLiteral("user"))));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVADORN_MACHINE_CONFIG"),
+                           root.filePath(QStringLiteral("machine")));
+        environment.insert(QStringLiteral("KELVADORN_USER_CONFIG"), root.filePath(QStringLiteral("user")));
         folder = root.filePath(QStringLiteral("db"));
         QDir().mkpath(folder);
         TDatabase db;
@@ -82,8 +80,15 @@ protected:
         addCultivars(db.handle(), {QStringLiteral("Apeldoorn"), QStringLiteral("Christmas Dream")});
     }
     QString file(const char *name) const { return root.filePath(QString::fromLatin1(name)); }
+    CliRun runCli(const QStringList &args) const
+    {
+        const test::CliResult result = test::runCli(args, environment);
+        return {result.exitCode, result.outText(), result.errText()};
+    }
 
+    test::TestEnvironment env;
     QTemporaryDir root;
+    QProcessEnvironment environment;
     QString folder;
 };
 

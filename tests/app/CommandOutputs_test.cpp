@@ -43,7 +43,7 @@ protected:
         // A folder database keeps its settings beside the tables.
         QFile ini(QDir(folder).filePath(QStringLiteral("KDDBase.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[DBase]\nVersion=4.0.1.8\n");
+        ini.write("[DBase]\nVersion=" KELVADORN_VERSION "\n");
     }
     QString path(const char *name) const { return env.path(QString::fromLatin1(name)); }
     CliResult backup(const QString &to) const

@@ -5,6 +5,7 @@
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "support/Cli.h"
+#include "support/TestEnvironment.h"
 #include "support/TestStorage.h"
 
 #include <QDir>
@@ -84,8 +85,9 @@ protected:
         environment.insert(QStringLiteral("KELVADORN_MACHINE_CONFIG"),
                            dir.filePath(QStringLiteral("machine")));
         environment.insert(QStringLiteral("KELVADORN_USER_CONFIG"), dir.filePath(QStringLiteral("user")));
-        qputenv("KELVADORN_MACHINE_CONFIG", dir.filePath(QStringLiteral("machine")).toUtf8());
-        qputenv("KELVADORN_USER_CONFIG", dir.filePath(QStringLiteral("user")).toUtf8());
+        env.setVariable("KELVADORN_MACHINE_CONFIG",
+                        QFile::encodeName(dir.filePath(QStringLiteral("machine"))));
+        env.setVariable("KELVADORN_USER_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("user"))));
         source = dir.filePath(QStringLiteral("source"));
         const CliResult made =
             run({QStringLiteral("sample-db"), QStringLiteral("--db"), source, QStringLiteral("--sample"),
@@ -106,7 +108,7 @@ protected:
         }
         QFile ini(QDir(source).filePath(QStringLiteral("KDDBase.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[DBase]\r\nVersion=4.0.1.8\r\n[Algemeen]\r\nKwekerij=De Tulpenhof\r\n");
+        ini.write("[DBase]\r\nVersion=" KELVADORN_VERSION "\r\n[Algemeen]\r\nKwekerij=De Tulpenhof\r\n");
     }
 
     CliResult run(const QStringList &args) { return runCli(args, environment); }
@@ -150,6 +152,7 @@ protected:
         }
     }
 
+    test::TestEnvironment env;
     QTemporaryDir dir;
     QProcessEnvironment environment;
     QString source;

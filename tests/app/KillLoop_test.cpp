@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <functional>
@@ -93,15 +93,8 @@ protected:
     // ended. Answers whether it was killed.
     bool runKilled(const QStringList &args, int span)
     {
-        QProcess command;
-        command.start(QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli"), args);
-        EXPECT_TRUE(command.waitForStarted());
         const int delay = std::uniform_int_distribution<int>(0, span)(random);
-        if (command.waitForFinished(delay))
-            return false;
-        command.kill();
-        command.waitForFinished();
-        return true;
+        return runCli(args, QProcessEnvironment::systemEnvironment(), delay).killed;
     }
 
     // The loop for one command: prepare puts the state it starts from, outcome tells how
@@ -224,7 +217,7 @@ TEST_F(KillLoopTest, CopyDb)
 {
     const QString source = path(QStringLiteral("source"));
     const int cultivars = cultivarCount(generated(source, 3000));
-    const QString settings = QStringLiteral("[DBase]\nVersion=4.0.1.8\n");
+    const QString settings = QStringLiteral("[DBase]\nVersion=" KELVADORN_VERSION "\n");
     QFile ini(QDir(source).filePath(QStringLiteral("KDDBase.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(settings.toUtf8());
@@ -344,15 +337,9 @@ TEST_F(KillLoopTest, Upgrade)
 // stops it as a full disk would): no file under a real name holds half a copy.
 CliResult runWithFileLimit(const QStringList &args, qint64 bytes)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sh"),
-                QStringList{QStringLiteral("-c"),
-                            QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(bytes / 512),
-                            QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")} +
-                    args);
-    EXPECT_TRUE(shell.waitForFinished(60000));
-    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1, shell.readAllStandardOutput(),
-            shell.readAllStandardError()};
+    return kv::test::runCliUnder({QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(bytes / 512)},
+                                 args, QProcessEnvironment::systemEnvironment());
 }
 
 TEST_F(KillLoopTest, ACopyThatRunsOutOfRoomLeavesNoHalfFileUnderARealName)
@@ -393,7 +380,7 @@ TEST_F(KillLoopTest, ACopyWhoseSettingsCannotBeWrittenHoldsNoRecordsAndIsMadeByT
     const int cultivars = cultivarCount(generated(source, 200));
     QFile ini(QDir(source).filePath(QStringLiteral("KDDBase.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DBase]\nVersion=4.0.1.8\n");
+    ini.write("[DBase]\nVersion=" KELVADORN_VERSION "\n");
     ini.close();
     // Something stands where the target's settings go.
     const QString target = env.makeFolder(QStringLiteral("copy"));

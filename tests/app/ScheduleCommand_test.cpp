@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -166,15 +166,20 @@ TEST(ScheduleCommand, ReadsADatabaseInAReadOnlyFolder)
                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
     QFile::setPermissions(folder + QStringLiteral("/kelvadorn.sqlite"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    const auto asNobody = [](const QStringList &args) {
-        QProcess process;
-        process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups"),
-                                  QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")} +
-                          args);
-        process.waitForFinished(30000);
-        return CliResult{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    // The settings of "nobody" in a folder of its own that it may write.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QFile::setPermissions(settings.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVADORN_MACHINE_CONFIG"),
+                       settings.filePath(QStringLiteral("machine")));
+    environment.insert(QStringLiteral("KELVADORN_USER_CONFIG"), settings.filePath(QStringLiteral("user")));
+    const auto asNobody = [&environment](const QStringList &args) {
+        return kv::test::runCliUnder({QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                      QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")},
+                                     args, environment);
     };
     const CliResult schedule = asNobody(
         {QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL"),

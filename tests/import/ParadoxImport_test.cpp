@@ -114,7 +114,7 @@ TEST_F(ParadoxTest, ImportTakesEveryFieldTypeOverAndUpgradesTheResult)
     WriteOldInstallation(path("old"));
     QStringList lines;
     ParadoxFolderImport import(path("old"), path("db"));
-    import.VersionMark = QStringLiteral("4.0.1.8");
+    import.VersionMark = QStringLiteral(KELVADORN_VERSION);
     import.OnLine = [&](const QString &line) { lines << line;
 };
 import.Run();
@@ -183,7 +183,7 @@ EXPECT_EQ(Scalar(db, QStringLiteral(
           3);
 EXPECT_EQ(TIniFile(db + QStringLiteral("/KDDBase.ini"))
               .ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), {}),
-          QStringLiteral("4.0.1.8"));
+          QStringLiteral(KELVADORN_VERSION));
 EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: 3 read, 3 written")));
 EXPECT_TRUE(lines.contains(QStringLiteral("Cdata.DB: fields not taken over: Teler")));
 EXPECT_TRUE(lines.contains(QStringLiteral("Csizes.DB: 3 read, 3 written")));
@@ -397,7 +397,7 @@ TEST_F(ParadoxTest, StartOffersTheImportWhenTheDatabaseFolderHoldsOnlyParadoxTab
     // Not now, but ask again: the folder stays as it was.
     ui.queueAnswer(ModalResult::No);
     ui.queueAnswer(ModalResult::Yes);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::Postponed);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, paradox::ParadoxStartupOffer::Question);
@@ -406,7 +406,7 @@ TEST_F(ParadoxTest, StartOffersTheImportWhenTheDatabaseFolderHoldsOnlyParadoxTab
 
     ui.queueAnswer(ModalResult::Yes); // take them over
     ui.queueAnswer(ModalResult::Yes); // and the previous version's table too
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::TakenOver);
     ASSERT_EQ(ui.messages.size(), 4);
     EXPECT_EQ(Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\"")).toInt(), 4);
@@ -416,7 +416,7 @@ TEST_F(ParadoxTest, StartOffersTheImportWhenTheDatabaseFolderHoldsOnlyParadoxTab
     EXPECT_FALSE(ui.progressBoxes.first()->visible);
 
     // Once the database holds cultivars, the offer is not made again.
-    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
+    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION));
     EXPECT_EQ(ui.messages.size(), 4);
 }
 
@@ -427,12 +427,12 @@ TEST_F(ParadoxTest, DecliningForGoodIsRememberedForTheFolder)
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ui.queueAnswer(ModalResult::No);
     ui.queueAnswer(ModalResult::No);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::Declined);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
     EXPECT_TRUE(paradox::ParadoxStartupOffer::Declined(folder + QStringLiteral("/")));
     EXPECT_FALSE(paradox::ParadoxStartupOffer::Applies(folder));
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::NotOffered);
     EXPECT_EQ(ui.messages.size(), 2);
     // Another folder with an earlier installation is still offered.
@@ -448,7 +448,7 @@ TEST_F(ParadoxTest, AnEmptyDatabaseAsInstalledStillGetsTheOffer)
     WriteOldInstallation(folder, false);
     EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(folder));
     ui.queueAnswer(ModalResult::Yes);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::TakenOver);
     EXPECT_EQ(Scalar(folder, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\"")).toInt(), 3);
     EXPECT_FALSE(paradox::ParadoxStartupOffer::Applies(folder));
@@ -460,7 +460,7 @@ TEST_F(ParadoxTest, TheOfferAsksThePreviousVersionsQuestionAndNoLeavesItsDataOut
     WriteOldInstallation(folder);
     ui.queueAnswer(ModalResult::Yes);
     ui.queueAnswer(ModalResult::No);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::TakenOver);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[1].text,
@@ -562,7 +562,7 @@ TEST_F(ParadoxTest, SizesAndHarvestRecordsWithoutTheirCultivarAreListedAndLeftOu
     for (const QString &file : QDir(path("old")).entryList(QDir::Files))
         QFile::copy(path("old/") + file, folder + QLatin1Char('/') + file);
     ui.queueAnswer(ModalResult::Yes);
-    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8"));
+    paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION));
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[1].type, MsgDlgType::Information);
     EXPECT_TRUE(ui.messages[1].text.startsWith(paradox::ParadoxStartupOffer::LeftOutIntro));
@@ -593,7 +593,7 @@ TEST_F(ParadoxTest, AFailedImportAtStartIsReportedAndLeavesNoDatabase)
     QFile::remove(folder + QStringLiteral("/Cdata.MB"));
     ui.queueAnswer(ModalResult::Yes);
     ui.queueAnswer(ModalResult::Yes);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::Postponed);
     ASSERT_EQ(ui.messages.size(), 3);
     EXPECT_EQ(ui.messages[2].type, MsgDlgType::Error);
@@ -613,7 +613,7 @@ TEST_F(ParadoxTest, ARecordRefusedAtStartLeavesTheFolderAsItWas)
     paradox::WriteParadoxTable(folder + QStringLiteral("/Csizes.DB"), sizes);
     const QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     ui.queueAnswer(ModalResult::Yes);
-    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral("4.0.1.8")),
+    EXPECT_EQ(paradox::ParadoxStartupOffer::Run(folder, QStringLiteral(KELVADORN_VERSION)),
               paradox::ParadoxStartupOffer::Outcome::Postponed);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
     EXPECT_TRUE(paradox::ParadoxStartupOffer::Applies(folder));

@@ -2,6 +2,7 @@
 // and legend, cultivars with and without sizes, an empty main group, a long remark, the
 // summary, and the sample database page by page.
 #include "support/PdfFile.h"
+#include "support/ProgramVersion.h"
 #include "support/TestEnvironment.h"
 
 #include "domain/cultivardb/SampleDatabase.h"
@@ -437,7 +438,7 @@ private slots:
         const QString pdf = report("title.pdf");
         const QString text = pdfText(pdf, 1);
         QVERIFY(text.contains(QStringLiteral("Kelvadorn Cultivar gegevens")));
-        QVERIFY(text.contains(QStringLiteral("Kelvadorn 4.0")));
+        QVERIFY(text.contains(QStringLiteral("Kelvadorn ") + kv::test::productVersion()));
         QVERIFY(text.contains(QStringLiteral("Cultivargegevenstabel")));
         QVERIFY(text.contains(QStringLiteral("Broeigegevens afkortingen:")));
         for (const char *caption :

@@ -1,5 +1,6 @@
 // The report engine and the report base form, checked through the PDF files they write.
 #include "support/PdfFile.h"
+#include "support/ProgramVersion.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/dataset/TTable.h"
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), 1);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Kelvadorn")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Kelvadorn 4.0"))); // version label
+        QVERIFY(text.contains(QStringLiteral("Kelvadorn ") + kv::test::productVersion())); // version label
         QVERIFY(text.contains(QStringLiteral("Proefrapport")));
         QVERIFY(text.contains(QStringLiteral("Afgedrukt op:")));
         QVERIFY(text.contains(QStringLiteral("20-11-2000 10:05")));

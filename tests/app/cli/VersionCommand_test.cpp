@@ -1,6 +1,6 @@
 #include "support/Cli.h"
+#include "support/ProgramVersion.h"
 
-#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@ namespace {
 using kv::test::CliResult;
 using kv::test::runCli;
 
-const QByteArray programVersion = "CompanyName: Hollmer Services\n"
-                                  "FileDescription: Kelvadorn/Grovimant\n"
-                                  "FileVersion: 4.0.1.8\n"
-                                  "InternalName: \n"
-                                  "LegalCopyright: Copyright (C) Hollmer Services\n"
-                                  "LegalTradeMarks: \n"
-                                  "OriginalFilename: \n"
-                                  "ProductName: \n"
-                                  "ProductVersion: 4.0\n"
-                                  "Comments: \n";
+const QByteArray programVersion = QByteArray("CompanyName: Hollmer Services\n"
+                                             "FileDescription: Kelvadorn/Grovimant\n"
+                                             "FileVersion: " KELVADORN_VERSION "\n"
+                                             "InternalName: \n"
+                                             "LegalCopyright: Copyright (C) Hollmer Services\n"
+                                             "LegalTradeMarks: \n"
+                                             "OriginalFilename: \n"
+                                             "ProductName: \n"
+                                             "ProductVersion: ") +
+                                  kv::test::productVersion().toUtf8() + "\nComments: \n";
 
 TEST(VersionCommand, PrintsTheTenKeysOfTheProgramBesideIt)
 {

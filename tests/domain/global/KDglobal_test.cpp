@@ -31,7 +31,7 @@ TEST_F(KDglobalTest, FoldersOfTheProgramEndWithASlash)
     EXPECT_EQ(PrivDir(), app + QStringLiteral("PrivDir/"));
     EXPECT_EQ(TempDir(), app + QStringLiteral("temp/"));
     EXPECT_EQ(BackupDir(), app + QStringLiteral("backups/"));
-    EXPECT_EQ(FileVersionStr(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(FileVersionStr(), QStringLiteral(KELVADORN_VERSION));
 }
 
 TEST_F(KDglobalTest, StartCleansUpAfterACrashedRun)

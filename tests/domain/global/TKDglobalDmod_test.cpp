@@ -31,7 +31,7 @@ TEST_F(GlobalDmodTest, FirstStartWithoutIniRunsBothPhasesAndWritesTheVersionMark
     EXPECT_EQ(ui.busyCursorDepth, 0);
 
     EXPECT_TRUE(module->DBaseUpdated);
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
     EXPECT_TRUE(module->KDDatabase.connected());
     EXPECT_EQ(module->KDDatabase.databaseName(), QStringLiteral("KELVA"));
     EXPECT_EQ(module->DBaseAlias, QStringLiteral("KELVA"));
@@ -89,7 +89,7 @@ TEST_P(StoredVersionTest, UpgradesExactlyWhenTheMarkDiffers)
     auto module = start();
     EXPECT_EQ(module->DBaseUpdated, GetParam().upgrades);
     EXPECT_EQ(ui.progressBoxes.first()->showCount, GetParam().upgrades ? 2 : 0);
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredVersionCase{"NoIniFile", nullptr, true},
                       StoredVersionCase{"Cleared", "[DBase]\r\nVersion=\r\n", true},
                       StoredVersionCase{"Older", "[DBase]\r\nVersion=4.0.1.7\r\n", true},
-                      StoredVersionCase{"Longer", "[DBase]\r\nVersion=4.0.1.80\r\n", true},
+                      StoredVersionCase{"Longer", "[DBase]\r\nVersion=" KELVADORN_VERSION "0\r\n", true},
                       StoredVersionCase{"OtherSectionOnly", "[Currency]\r\nIndex=1\r\n", true},
-                      StoredVersionCase{"Current", "[DBase]\r\nVersion=4.0.1.8\r\n", false}),
+                      StoredVersionCase{"Current", "[DBase]\r\nVersion=" KELVADORN_VERSION "\r\n", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class UpdateDBaseTest : public GlobalDmodTest, public ::testing::WithParamInterface<bool> {};
@@ -121,7 +121,7 @@ TEST_P(UpdateDBaseTest, ForcesTheUpgradeOfACurrentDatabaseAndIsRemovedAfterwards
     settings.setAppRootKey(rhLocalMachine);
     EXPECT_FALSE(settings.ValueExists(QStringLiteral("UpdateDBase")));
     EXPECT_FALSE(settings.ValueExists(QStringLiteral("DBaseVersion")));
-    EXPECT_EQ(storedVersion(), QStringLiteral("4.0.1.8"));
+    EXPECT_EQ(storedVersion(), QStringLiteral(KELVADORN_VERSION));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyType, UpdateDBaseTest, ::testing::Bool());

@@ -5,15 +5,12 @@
 #include "support/TestStorage.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
+#include <QProcessEnvironment>
 
 using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-const QString Cli = QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli");
 
 struct CliRun {
     int exitCode = -1;
@@ -146,14 +143,11 @@ TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithout
         QFile::remove(iniFile());
         ASSERT_TRUE(QFile::copy(pristine, file));
 
-        QProcess process;
-        process.start(Cli, {QStringLiteral("upgrade"), QStringLiteral("--db"), dbDir()});
-        ASSERT_TRUE(process.waitForStarted());
-        QThread::msleep(delayMs);
-        if (process.state() == QProcess::Running)
+        const kv::test::CliResult killed =
+            kv::test::runCli({QStringLiteral("upgrade"), QStringLiteral("--db"), dbDir()},
+                             QProcessEnvironment::systemEnvironment(), delayMs);
+        if (killed.killed)
             ++killedWhileRunning;
-        process.kill();
-        process.waitForFinished();
 
         {
             // Each table is either as it was or fully upgraded, all records present.

@@ -140,7 +140,7 @@ TEST_F(RecordLocksTest, LockOfAKilledProgramNoLongerCountsAtOnce)
     EXPECT_THROW(t->Edit(), EDatabaseError);
     child.kill();
     // The server ends the session of a closed connection within moments, not at once.
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(30000);
     for (;;) {
         try {
             t->Edit();

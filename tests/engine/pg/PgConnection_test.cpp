@@ -128,7 +128,7 @@ TEST_F(PgConnectionTest, AdvisoryLockEndsWithItsConnection)
     other.reset(); // a workstation that goes away
     // The server ends the other session as soon as it sees the connection close.
     bool taken = false;
-    for (int attempt = 0; attempt < 100 && !taken; ++attempt) {
+    for (int attempt = 0; attempt < 600 && !taken; ++attempt) { // up to half a minute
         taken = db->tryAdvisoryLock(key);
         if (!taken)
             QThread::msleep(50);

@@ -174,12 +174,12 @@ TEST_F(PgDatabaseTest, SettingsLiveInTheDatabase)
     EXPECT_FALSE(ini->ValueExists(QStringLiteral("DBase"), QStringLiteral("Version")));
     EXPECT_EQ(ini->ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), QStringLiteral("geen")),
               QStringLiteral("geen"));
-    ini->WriteString(QStringLiteral("DBase"), QStringLiteral("Version"), QStringLiteral("4.0.1.8"));
+    ini->WriteString(QStringLiteral("DBase"), QStringLiteral("Version"), QStringLiteral(KELVADORN_VERSION));
     ini->WriteInteger(QStringLiteral("Currency"), QStringLiteral("Index"), 2);
     // Another workstation reads the same values; names ignore case.
     const std::unique_ptr<TCustomIniFile> other = TDatabaseIni::open(storage->anotherName());
     EXPECT_EQ(other->ReadString(QStringLiteral("dbase"), QStringLiteral("VERSION"), QString()),
-              QStringLiteral("4.0.1.8"));
+              QStringLiteral(KELVADORN_VERSION));
     EXPECT_EQ(other->ReadInteger(QStringLiteral("Currency"), QStringLiteral("Index"), 0), 2);
     ini->DeleteKey(QStringLiteral("DBase"), QStringLiteral("Version"));
     EXPECT_FALSE(other->ValueExists(QStringLiteral("DBase"), QStringLiteral("Version")));

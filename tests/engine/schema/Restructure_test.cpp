@@ -6,6 +6,7 @@
 #include "engine/sql/SqlStatement.h"
 
 #include <QRandomGenerator>
+#include <cstdio>
 
 using namespace kv;
 using namespace kv::test;
@@ -244,13 +245,19 @@ TEST_F(RestructureTest, KilledDuringRestructureLeavesTheTableWithAllRecords)
         }
         fill.commit();
     }
+    // The kill moments come from a printed seed; KELVADORN_KILL_SEED repeats a run.
+    const QByteArray givenSeed = qgetenv("KELVADORN_KILL_SEED");
+    const quint32 seed = givenSeed.isEmpty() ? QRandomGenerator::system()->generate() : givenSeed.toUInt();
+    std::printf("restructure kill: seed %u\n", seed);
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+    QRandomGenerator killMoments(seed);
     const QString markers = dir.filePath(QStringLiteral("markers"));
     for (int round = 0; round < 3; ++round) {
         const QString roundMarkers = markers + QString::number(round);
         QDir().mkpath(roundMarkers);
         ChildProcess child(QStringLiteral("restructure"), folder, roundMarkers);
         ASSERT_TRUE(child.waitFor(QStringLiteral("started")));
-        QThread::msleep(100 + QRandomGenerator::global()->bounded(400));
+        QThread::msleep(100 + killMoments.bounded(400));
         ASSERT_TRUE(child.running()); // killed while restructuring, not after a failure
         child.kill();
 

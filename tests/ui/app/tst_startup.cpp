@@ -6,6 +6,7 @@
 #include "import/ParadoxStartupOffer.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/settings/TIniFile.h"
+#include "support/ProgramVersion.h"
 #include "support/TestEnvironment.h"
 #include "support/Widgets.h"
 #include "ui/app/KelvadornStartup.h"
@@ -71,11 +72,12 @@ private slots:
         QCOMPARE(startup.cultivarDmod()->CdataDatabaseName(), QStringLiteral("KELVA"));
         QCOMPARE(TIniFile(path(QStringLiteral("db/KDDBase.ini")))
                      .ReadString(QStringLiteral("DBase"), QStringLiteral("Version"), QString()),
-                 QStringLiteral("4.0.1.8"));
+                 QStringLiteral(KELVADORN_VERSION));
 
         startup.mainForm()->show();
         QVERIFY(QTest::qWaitForWindowExposed(startup.mainForm()));
-        QCOMPARE(startup.mainForm()->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
+        QCOMPARE(startup.mainForm()->windowTitle(),
+                 QStringLiteral("Kelvadorn ") + kv::test::productVersion());
     }
 
     void versionButtonOpensTheVersionWindow()
@@ -95,7 +97,7 @@ private slots:
         });
         QTest::mouseClick(widget<QPushButton>(startup.mainForm(), "VersionButton"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("Versie Informatie"));
-        QCOMPARE(fileVersion, QStringLiteral("4.0.1.8"));
+        QCOMPARE(fileVersion, QStringLiteral(KELVADORN_VERSION));
         QVERIFY(startup.mainForm()->findChildren<TVersionInfoForm *>().isEmpty()); // freed after use
     }
 
@@ -164,7 +166,8 @@ private slots:
         QCOMPARE(SettingsStore().AppRootKey(), rhCurrentUser);
         QVERIFY(startup.globalDmod());
         startup.mainForm()->show();
-        QCOMPARE(startup.mainForm()->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
+        QCOMPARE(startup.mainForm()->windowTitle(),
+                 QStringLiteral("Kelvadorn ") + kv::test::productVersion());
     }
 
     void upgradeShowsItsProgressBoxOnlyOnTheFirstStart()

@@ -1,4 +1,5 @@
 #include "support/KelvadornFixture.h"
+#include "support/ProgramVersion.h"
 #include "support/Widgets.h"
 
 #include "domain/cultivardb/TDMod.h"
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(widget<TDBText>(window, "DBText1")->text(), QStringLiteral("Apeldoorn"));
         QCOMPARE(widget<TDBText>(window, "DBText2")->text(), QStringLiteral("Flevoland"));
         QCOMPARE(widget<TDBText>(window, "DBText3")->text(), QStringLiteral("12/+"));
-        QCOMPARE(window->windowTitle(), QStringLiteral("Kelvadorn 4.0"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kelvadorn ") + kv::test::productVersion());
     }
 
     void housingOn18JanuaryGivesTheTypicalSchedule()
