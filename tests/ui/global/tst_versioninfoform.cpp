@@ -1,4 +1,5 @@
 #include "domain/global/KDglobal.h"
+#include "support/ProgramVersion.h"
 #include "support/Widgets.h"
 #include "ui/global/TVersionInfoForm.h"
 
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 using namespace kv;
+using kv::test::productVersion;
+using kv::test::programVersion;
 using kv::test::widget;
 
 class TestVersionInfoForm : public QObject {
@@ -53,8 +56,8 @@ private slots:
                                         QStringLiteral("Internet:")}));
         QCOMPARE(widget<QLabel>(&form, "FileDescriptionLabel")->text(),
                  QStringLiteral("Kelvadorn/Grovimant"));
-        QCOMPARE(widget<QLabel>(&form, "FileVersionLabel")->text(), QStringLiteral("4.0.1.8"));
-        QCOMPARE(widget<QLabel>(&form, "ProductVersionLabel")->text(), QStringLiteral("4.0"));
+        QCOMPARE(widget<QLabel>(&form, "FileVersionLabel")->text(), programVersion());
+        QCOMPARE(widget<QLabel>(&form, "ProductVersionLabel")->text(), productVersion());
         QCOMPARE(widget<QLabel>(&form, "CompanyNameLabel")->text(), QStringLiteral("Hollmer Services"));
         QCOMPARE(widget<QLabel>(&form, "LegalCopyrightLabel")->text(),
                  QStringLiteral("Copyright (C) Hollmer Services"));
