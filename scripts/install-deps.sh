@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   poppler-utils
+  clang libclang-rt-14-dev
   locales
 )
 
