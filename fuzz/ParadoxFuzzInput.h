@@ -1,7 +1,10 @@
 #pragma once
 
 // The shape of one fuzz input for the Paradox import: a byte that picks the table's
-// name, the bytes of the .DB file and, after a marker, those of its .MB file.
+// name (low bits) and whether a table the reader takes goes on through the whole folder
+// import (high bit), the bytes of the .DB file and, after a marker, those of its .MB
+// file. The folder import is a thousand times slower than the reader, so only inputs
+// that ask for it pay for it.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -14,6 +17,7 @@ inline const QByteArray MemoMarker = QByteArrayLiteral("\n--memo file--\n");
 
 struct ParadoxFuzzInput {
     QString tableName;
+    bool throughImport = false;
     QByteArray table;
     std::optional<QByteArray> memo;
 };
@@ -23,7 +27,9 @@ inline ParadoxFuzzInput SplitInput(const QByteArray &input)
     ParadoxFuzzInput out;
     if (input.isEmpty())
         return out;
-    out.tableName = QString::fromLatin1(TableNames[static_cast<unsigned char>(input[0]) % 6]);
+    const auto choice = static_cast<unsigned char>(input[0]);
+    out.tableName = QString::fromLatin1(TableNames[(choice & 0x7f) % 6]);
+    out.throughImport = (choice & 0x80) != 0;
     out.table = input.mid(1);
     const qsizetype marker = out.table.indexOf(MemoMarker);
     if (marker >= 0) {
@@ -33,9 +39,10 @@ inline ParadoxFuzzInput SplitInput(const QByteArray &input)
     return out;
 }
 
-inline QByteArray JoinInput(int tableIndex, const QByteArray &table, const std::optional<QByteArray> &memo)
+inline QByteArray JoinInput(int tableIndex, bool throughImport, const QByteArray &table,
+                            const std::optional<QByteArray> &memo)
 {
-    QByteArray input(1, char(tableIndex));
+    QByteArray input(1, char(tableIndex | (throughImport ? 0x80 : 0)));
     input += table;
     if (memo)
         input += MemoMarker + *memo;

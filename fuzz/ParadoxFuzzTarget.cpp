@@ -1,7 +1,7 @@
 // libFuzzer target for taking over an earlier installation's Paradox tables: every input
-// goes through the table reader; a table the reader takes goes on through the whole
-// folder import into a new database. Anything but a refusal with a message (a crash, a
-// sanitizer report, a hang) is a finding.
+// goes through the table reader; a table the reader takes goes on, when the input asks
+// for it, through the whole folder import into a new database. Anything but a refusal with a message (a
+// crash, a sanitizer report, a hang) is a finding.
 #include "ParadoxFuzzInput.h"
 
 #include "import/ParadoxFolderImport.h"
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const kv::Exception &) {
         return 0;
     }
+    if (!input.throughImport)
+        return 0;
 
     const QString from = world.env.path(QStringLiteral("from"));
     const QString database = world.env.path(QStringLiteral("db"));

@@ -32,11 +32,14 @@ std::optional<QByteArray> MemoBeside(const QString &dbFile)
     return FileBytes(memo);
 }
 
+// Each table twice: for the reader alone and on through the folder import.
 void Save(const QString &folder, const QString &name, const QString &dbFile, const QByteArray &table)
 {
-    const QByteArray input =
-        kv::fuzz::JoinInput(TableIndex(QFileInfo(dbFile).fileName()), table, MemoBeside(dbFile));
-    kv::test::WriteFileBytes(QDir(folder).filePath(name), input);
+    const int index = TableIndex(QFileInfo(dbFile).fileName());
+    kv::test::WriteFileBytes(QDir(folder).filePath(name),
+                             kv::fuzz::JoinInput(index, false, table, MemoBeside(dbFile)));
+    kv::test::WriteFileBytes(QDir(folder).filePath(name + QStringLiteral("-import")),
+                             kv::fuzz::JoinInput(index, true, table, MemoBeside(dbFile)));
 }
 
 void Save(const QString &folder, const QString &name, const QString &dbFile)
