@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   poppler-utils
   qt6-translations-l10n
+  clang libclang-rt-14-dev
   locales
 )
 

@@ -319,7 +319,10 @@ void ParadoxFolderImport::importTables()
     QMap<QString, ParadoxTable> tables;
     int done = 0;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        tables.insert(it.key(), ReadParadoxTable(it.value()));
+        ParadoxTable table = ReadParadoxTable(it.value());
+        for (const QString &note : std::as_const(table.notes))
+            line(note);
+        tables.insert(it.key(), std::move(table));
         progress(40.0 * ++done / files.size());
     }
 

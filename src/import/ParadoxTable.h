@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -28,14 +29,21 @@ struct ParadoxTable {
     int keyFieldCount = 0; // the first fields form the primary key
     int codePage = 0;      // Windows/DOS code page of the texts, from the table header
     QList<QVector<QVariant>> records;
+    // Fields of a type a cultivar table never holds (time, timestamp, BCD, bytes,
+    // graphic, OLE): not in fields or records, only named here.
+    QStringList leftOutFields;
+    // One line each for the grower about the reading: a field left out, texts that look
+    // decoded in the wrong code page.
+    QStringList notes;
 
     int fieldPosition(const QString &name) const; // ignoring case; -1 when absent
 };
 
-// Reads a Paradox table file and, when it has memo fields, its .MB file beside it.
-// Texts are decoded from the code page in the table's header. Throws EDatabaseError
-// naming the file for a file that is missing, damaged or truncated, a missing memo file,
-// or a field type that cultivar tables never use.
+// Reads a Paradox table file and, when it has memo fields, its .MB file beside it; both
+// are only read, so a table on a read-only medium or of another account can be taken
+// over. Texts are decoded from the code page in the table's header. Throws
+// EDatabaseError naming the file for a file that is missing, unreadable, damaged or
+// truncated, or a missing memo file.
 ParadoxTable ReadParadoxTable(const QString &dbFile);
 
 // Writes a table as a Paradox file (and its .MB file for memo fields) with the given

@@ -327,10 +327,10 @@ TEST_P(DamagedFolder, ChangesNothingAndNamesTheFile)
         rewrite(old + QStringLiteral("/Cdata.MB"), [](QByteArray &b) { b.resize(4096); });
         break;
     case Damage::TimeField:
-        // The long field Aantal (fourth field) declared as a time of day instead.
+        // The long field Aantal (fourth field) declared as a type no Paradox table has.
         rewrite(old + QStringLiteral("/Csizes.DB"), [](QByteArray &b) {
             ASSERT_EQ(b.at(0x78 + 6), char(0x04));
-            b[0x78 + 6] = char(0x14);
+            b[0x78 + 6] = char(0x30);
         });
         break;
     case Damage::EmptyFolder:
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamageCase{Damage::Truncated, "Csizes.DB"}, DamageCase{Damage::Garbage, "Csizes.DB"},
                       DamageCase{Damage::MissingMemo, "Cdata.MB"},
                       DamageCase{Damage::DamagedMemo, "Cdata.MB"},
-                      DamageCase{Damage::TimeField, "Csizes.DB: field Aantal is of type time"},
+                      DamageCase{Damage::TimeField, "Csizes.DB: field 4 has the unknown type"},
                       DamageCase{Damage::EmptyFolder, "no Paradox cultivar tables"}));
 
 TEST_F(ParadoxTest, ARefusedRecordIsListedAndNothingIsWritten)
