@@ -32,6 +32,7 @@ cmake --build "$asan" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$asan"
-# Every test suite; the checks of the source tree's includes ran above already.
+# Every test suite and the replay of the fuzzers' inputs; the checks of the source tree's
+# includes ran above already.
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900 \
-  -R '^((platform|engine|domain|app|import|regserver)_tests(_postgresql)?\.|tst_)'
+  -R '^((platform|engine|domain|app|import|regserver)_tests(_postgresql)?\.|tst_|[a-z]+_fuzz_replay$)'
