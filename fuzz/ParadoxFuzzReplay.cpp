@@ -1,6 +1,7 @@
-// Replays fuzz inputs through the Paradox fuzz target without libFuzzer: the seed corpus
-// and every input that ever failed, in the ordinary test suite (and so under the
-// sanitizers when the build has them). Arguments: files or folders of inputs.
+// Replays fuzz inputs through a fuzz target without libFuzzer (the Paradox import's or
+// the plan reader's, whichever it is linked with): the seed corpus and every input that
+// ever failed, in the ordinary test suite (and so under the sanitizers when the build has
+// them). Arguments: files or folders of inputs.
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
