@@ -42,12 +42,7 @@ QList<TFieldDef> forcingFields(const QString &suffix, bool onePeriod)
 
 TTableDef table(const QString &name, QList<TFieldDef> fields, int keyCount)
 {
-    TTableDef def;
-    def.tableName = name;
-    def.fields = std::move(fields);
-    def.primaryKeyCount = keyCount;
-    def.languageDriver = QStringLiteral("DBWINWE0");
-    return def;
+    return CultivarSchema::TableDefinition(name, std::move(fields), keyCount);
 }
 
 QList<TFieldDef> cultivarKey()
@@ -56,6 +51,16 @@ QList<TFieldDef> cultivarKey()
 }
 
 } // namespace
+
+TTableDef CultivarSchema::TableDefinition(const QString &name, QList<TFieldDef> fields, int keyCount)
+{
+    TTableDef def;
+    def.tableName = name;
+    def.fields = std::move(fields);
+    def.primaryKeyCount = keyCount;
+    def.languageDriver = QStringLiteral("DBWINWE0");
+    return def;
+}
 
 TTableDef CultivarSchema::Cdata()
 {

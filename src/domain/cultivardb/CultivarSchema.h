@@ -20,6 +20,9 @@ public:
     static inline const QString Kbroei14Table = QStringLiteral("Kbroei14.DB");
 
     // Cultivar records, one per cultivar and origin; key Cultivar, Source.
+    // A table of the cultivar database: its fields, the first keyCount of them the
+    // primary key, texts in the Western European order.
+    static TTableDef TableDefinition(const QString &name, QList<TFieldDef> fields, int keyCount);
     static TTableDef Cdata();
     // Forcing data and stock per size; key Cultivar, Source, Size. Master of the standard
     // harvest records of the same size.

@@ -1,5 +1,6 @@
 #include "domain/programme/ProgrammeStore.h"
 
+#include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TableRecordWriter.h"
 #include "domain/programme/Programme.h"
 #include "engine/database/TDatabase.h"
@@ -15,16 +16,6 @@ namespace {
 QString table(const QString &name)
 {
     return SqlStatement::quoteIdentifier(TTableCatalog::storageName(name));
-}
-
-TTableDef definition(const QString &name, QList<TFieldDef> fields, int keyCount)
-{
-    TTableDef def;
-    def.tableName = name;
-    def.fields = std::move(fields);
-    def.primaryKeyCount = keyCount;
-    def.languageDriver = QStringLiteral("DBWINWE0");
-    return def;
 }
 
 QDate storedDate(const QVariant &value)
@@ -58,27 +49,28 @@ QVariant countValue(const std::optional<qint64> &count)
 TTableDef ProgrammeStore::Programmes()
 {
     using FT = TFieldType;
-    return definition(ProgrammeTable,
-                      {TFieldDef::text(QStringLiteral("Naam"), NameLength, true),
-                       TFieldDef::of(QStringLiteral("Seizoen"), FT::ftSmallint).withMinimum(0),
-                       TFieldDef::of(QStringLiteral("Koelcapaciteit"), FT::ftInteger).withMinimum(0),
-                       TFieldDef::of(QStringLiteral("Kascapaciteit"), FT::ftInteger).withMinimum(0)},
-                      1);
+    return CultivarSchema::TableDefinition(
+        ProgrammeTable,
+        {TFieldDef::text(QStringLiteral("Naam"), NameLength, true),
+         TFieldDef::of(QStringLiteral("Seizoen"), FT::ftSmallint).withMinimum(0),
+         TFieldDef::of(QStringLiteral("Koelcapaciteit"), FT::ftInteger).withMinimum(0),
+         TFieldDef::of(QStringLiteral("Kascapaciteit"), FT::ftInteger).withMinimum(0)},
+        1);
 }
 
 TTableDef ProgrammeStore::Batches()
 {
     using FT = TFieldType;
-    return definition(BatchTable,
-                      {TFieldDef::text(QStringLiteral("Programma"), NameLength, true),
-                       TFieldDef::of(QStringLiteral("Regel"), FT::ftInteger).withMinimum(0),
-                       TFieldDef::text(QStringLiteral("Cultivar"), 50),
-                       TFieldDef::text(QStringLiteral("Source"), 30),
-                       TFieldDef::text(QStringLiteral("Size"), 10),
-                       TFieldDef::of(QStringLiteral("Methode"), FT::ftSmallint).withMinimum(0),
-                       TFieldDef::of(QStringLiteral("Oogsteind"), FT::ftDate),
-                       TFieldDef::of(QStringLiteral("Bollen"), FT::ftInteger).withMinimum(1)},
-                      2);
+    return CultivarSchema::TableDefinition(
+        BatchTable,
+        {TFieldDef::text(QStringLiteral("Programma"), NameLength, true),
+         TFieldDef::of(QStringLiteral("Regel"), FT::ftInteger).withMinimum(0),
+         TFieldDef::text(QStringLiteral("Cultivar"), 50), TFieldDef::text(QStringLiteral("Source"), 30),
+         TFieldDef::text(QStringLiteral("Size"), 10),
+         TFieldDef::of(QStringLiteral("Methode"), FT::ftSmallint).withMinimum(0),
+         TFieldDef::of(QStringLiteral("Oogsteind"), FT::ftDate),
+         TFieldDef::of(QStringLiteral("Bollen"), FT::ftInteger).withMinimum(1)},
+        2);
 }
 
 void ProgrammeStore::CreateMissingTables(TDatabase &database)
