@@ -730,10 +730,8 @@ bool TCdataForm::FormCloseQuery()
 void TCdataForm::FormClose()
 {
     // Every other window sees all cultivars again; the choice stays for the next time.
-    try {
-        dmod_.ClearCultivarFilters();
-    } catch (const std::exception &) {
-    }
+    // Resetting the filter posts what is still pending, so a refusal must reach the grower.
+    runGuarded([this] { dmod_.ClearCultivarFilters(); });
 }
 
 // ---------------------------------------------------------------- lists

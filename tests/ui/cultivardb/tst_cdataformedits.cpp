@@ -465,6 +465,52 @@ private slots:
         QCOMPARE(found.toString(), expected.toString());
     }
 
+    // The database itself refuses a colour, as a full disk or a rule of another program would.
+    void refuseColourInTheDatabaseFile(const QString &colour)
+    {
+        const QByteArray file = (fixture->databaseFolder() + QStringLiteral("/kelvadorn.sqlite")).toUtf8();
+        const QString table =
+            SqlStatement::quoteIdentifier(TTableCatalog::storageName(QStringLiteral("Cdata.DB")));
+        const QByteArray sql =
+            QStringLiteral("CREATE TRIGGER refuse_colour BEFORE UPDATE ON %1 WHEN NEW.Kleur = '%2' "
+                           "BEGIN SELECT RAISE(ABORT, 'kleur geweigerd'); END")
+                .arg(table, colour)
+                .toUtf8();
+        sqlite3 *db = nullptr;
+        const bool made =
+            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        QVERIFY(made);
+    }
+
+    // A cultivar edit the database refuses when the window closes: the grower sees why, the
+    // window stays open with the edit, and once put right the close writes it.
+    void aCultivarEditRefusedAtCloseKeepsTheWindowOpen()
+    {
+        showCultivar(QStringLiteral("Apeldoorn"));
+        showForm();
+        refuseColourInTheDatabaseFile(QStringLiteral("paars"));
+        RealMessageBoxes boxes(fixture->ui);
+        boxes.onRunaway = [this] { cancelEverything(); };
+
+        typeInto("KleurDBEdit", QStringLiteral("paars"));
+        click(widget<QPushButton>(form, "Close_or_CancelButton"));
+        boxes.settle();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!boxes.ranAway);
+        QVERIFY(form->isVisible());
+        QCOMPARE(dmod->tbCdata.State(), TDataSetState::dsEdit);
+        QCOMPARE(field(dmod->tbCdata, "Kleur"), QStringLiteral("paars"));
+
+        typeInto("KleurDBEdit", QStringLiteral("oranje"));
+        click(widget<QPushButton>(form, "Close_or_CancelButton"));
+        boxes.settle();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(storedCultivar("Kleur", QStringLiteral("Apeldoorn")).toString(), QStringLiteral("oranje"));
+    }
+
     void scrollingAwayWritesTheRecord_data()
     {
         QTest::addColumn<QString>("how");
