@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using kv::test::CliResult;
+using kv::test::inheritedEnvironment;
 using kv::test::runCli;
 
 namespace {
@@ -37,7 +38,8 @@ protected:
     {
         ASSERT_TRUE(env.isValid());
         folder = env.path(QStringLiteral("db"));
-        const CliResult made = runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), folder});
+        const CliResult made =
+            runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), folder}, inheritedEnvironment());
         ASSERT_EQ(made.exitCode, 0) << qPrintable(trace(made));
         database = QDir(folder).filePath(QStringLiteral("kelvadorn.sqlite"));
         // A folder database keeps its settings beside the tables.
@@ -48,12 +50,14 @@ protected:
     QString path(const char *name) const { return env.path(QString::fromLatin1(name)); }
     CliResult backup(const QString &to) const
     {
-        return runCli({QStringLiteral("backup"), QStringLiteral("--db"), folder, QStringLiteral("--to"), to});
+        return runCli({QStringLiteral("backup"), QStringLiteral("--db"), folder, QStringLiteral("--to"), to},
+                      inheritedEnvironment());
     }
     CliResult report(const QString &out) const
     {
         return runCli({QStringLiteral("report"), QStringLiteral("cultivar-list"), QStringLiteral("--db"),
-                       folder, QStringLiteral("--out"), out});
+                       folder, QStringLiteral("--out"), out},
+                      inheritedEnvironment());
     }
 
     kv::test::TestEnvironment env;
@@ -73,13 +77,16 @@ TEST_F(CommandOutputsTest, RestoreTakesBackABackupAndTheDatabaseKeepsItsModeAndG
     ASSERT_EQ(::chown(QFile::encodeName(database).constData(), uid_t(-1), shared), 0);
 
     const CliResult restored = runCli({QStringLiteral("restore"), QStringLiteral("--db"), folder,
-                                       QStringLiteral("--from"), path("copy.sqlite")});
+                                       QStringLiteral("--from"), path("copy.sqlite")},
+                                      inheritedEnvironment());
     ASSERT_EQ(restored.exitCode, 0) << qPrintable(trace(restored));
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0660u);
     EXPECT_EQ(status.st_gid, shared);
-    EXPECT_EQ(runCli({QStringLiteral("check"), QStringLiteral("--db"), folder}).exitCode, 0);
+    EXPECT_EQ(
+        runCli({QStringLiteral("check"), QStringLiteral("--db"), folder}, inheritedEnvironment()).exitCode,
+        0);
 }
 
 TEST_F(CommandOutputsTest, NoOutputIsTheDatabaseOrItsOwnFiles)
@@ -182,7 +189,7 @@ TEST_F(CommandOutputsTest, MessagesAreOneLineWithoutPasswordsAndOptionsCountOnce
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const CliResult r = runCli(c.args);
+        const CliResult r = runCli(c.args, inheritedEnvironment());
         EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(trace(r));
         EXPECT_TRUE(r.errText().contains(c.expected)) << qPrintable(trace(r));
         EXPECT_EQ(r.errText().count(u'\n'), 1) << qPrintable(trace(r));
@@ -198,7 +205,8 @@ TEST_F(CommandOutputsTest, ScheduleFromADatabaseNeedsNoSourceForAnOnlySizeRecord
         runCli({QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2026"),
                 QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
                 QStringLiteral("2026-12-01"), QStringLiteral("--db"), folder, QStringLiteral("--cultivar"),
-                QStringLiteral("Apeldoorn"), QStringLiteral("--size"), QStringLiteral("12/+")});
+                QStringLiteral("Apeldoorn"), QStringLiteral("--size"), QStringLiteral("12/+")},
+               inheritedEnvironment());
     EXPECT_EQ(r.exitCode, 0) << qPrintable(trace(r));
     EXPECT_TRUE(r.outText().contains(QStringLiteral("\"status\": 0"))) << qPrintable(trace(r));
 }
@@ -266,7 +274,7 @@ int reversed(void *, int a, const void *x, int b, const void *y)
 TEST_F(CommandOutputsTest, CheckTellsASoundDatabaseFromADamagedOne)
 {
     const QStringList check{QStringLiteral("check"), QStringLiteral("--db"), folder};
-    const CliResult sound = runCli(check);
+    const CliResult sound = runCli(check, inheritedEnvironment());
     EXPECT_EQ(sound.exitCode, 0) << qPrintable(trace(sound));
 
     {
@@ -278,7 +286,7 @@ TEST_F(CommandOutputsTest, CheckTellsASoundDatabaseFromADamagedOne)
               "DROP TABLE \"Sizes.DB\""})
             ASSERT_EQ(sqlite3_exec(tool.db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
-    const CliResult damaged = runCli(check);
+    const CliResult damaged = runCli(check, inheritedEnvironment());
     EXPECT_EQ(damaged.exitCode, 1) << qPrintable(trace(damaged));
     EXPECT_TRUE(damaged.outText().contains(QStringLiteral("extra_x"))) << qPrintable(trace(damaged));
     EXPECT_TRUE(damaged.outText().contains(QStringLiteral("Sizes.DB: catalogued, but the table is missing")))
@@ -288,7 +296,7 @@ TEST_F(CommandOutputsTest, CheckTellsASoundDatabaseFromADamagedOne)
                                      QStringList{QStringLiteral("check"), QStringLiteral("--folder"), folder},
                                      QStringList{QStringLiteral("check"), QStringLiteral("--db"),
                                                  QStringLiteral("postgresql://host/kv")}}) {
-        const CliResult r = runCli(wrong);
+        const CliResult r = runCli(wrong, inheritedEnvironment());
         EXPECT_EQ(r.exitCode, 2) << qPrintable(trace(r));
     }
 }

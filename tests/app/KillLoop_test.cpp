@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 using kv::test::CliResult;
+using kv::test::inheritedEnvironment;
 using kv::test::runCli;
 
 namespace {
@@ -110,7 +111,7 @@ protected:
         prepare(0);
         QElapsedTimer timer;
         timer.start();
-        const CliResult whole = runCli(args(0));
+        const CliResult whole = runCli(args(0), inheritedEnvironment());
         const int span = int(timer.elapsed());
         ASSERT_EQ(whole.exitCode, 0) << qPrintable(whole.errText());
         ASSERT_EQ(outcome(0), Outcome::Complete);
@@ -122,7 +123,7 @@ protected:
             const Outcome after = outcome(attempt);
             EXPECT_NE(after, Outcome::Broken) << "attempt " << attempt;
             broken += after == Outcome::Broken ? 1 : 0;
-            const CliResult next = runCli(args(attempt));
+            const CliResult next = runCli(args(attempt), inheritedEnvironment());
             EXPECT_EQ(next.exitCode, 0) << "attempt " << attempt << ": " << qPrintable(next.errText());
             EXPECT_EQ(outcome(attempt), Outcome::Complete) << "attempt " << attempt;
             if (scratch) {
@@ -145,7 +146,8 @@ protected:
 QString generated(const QString &folder, int cultivars)
 {
     const CliResult made = runCli({QStringLiteral("gen-db"), QStringLiteral("--db"), folder,
-                                   QStringLiteral("--cultivars"), QString::number(cultivars)});
+                                   QStringLiteral("--cultivars"), QString::number(cultivars)},
+                                  inheritedEnvironment());
     EXPECT_EQ(made.exitCode, 0) << qPrintable(made.errText());
     return QDir(folder).filePath(QStringLiteral("kelvadorn.sqlite"));
 }
@@ -184,10 +186,13 @@ TEST_F(KillLoopTest, Restore)
     const QString saved = path(QStringLiteral("current.sqlite"));
     ASSERT_TRUE(QFile::copy(database, saved));
     const QString sample = path(QStringLiteral("sample"));
-    ASSERT_EQ(runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), sample}).exitCode, 0);
+    ASSERT_EQ(runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), sample}, inheritedEnvironment())
+                  .exitCode,
+              0);
     const QString backup = path(QStringLiteral("backup.sqlite"));
     ASSERT_EQ(
-        runCli({QStringLiteral("backup"), QStringLiteral("--db"), sample, QStringLiteral("--to"), backup})
+        runCli({QStringLiteral("backup"), QStringLiteral("--db"), sample, QStringLiteral("--to"), backup},
+               inheritedEnvironment())
             .exitCode,
         0);
     const int restored = cultivarCount(backup);
@@ -247,7 +252,9 @@ TEST_F(KillLoopTest, ImportParadoxReplace)
     const QString old = path(QStringLiteral("old"));
     kv::test::WriteOldInstallation(old);
     const QString folder = path(QStringLiteral("db"));
-    ASSERT_EQ(runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), folder}).exitCode, 0);
+    ASSERT_EQ(runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), folder}, inheritedEnvironment())
+                  .exitCode,
+              0);
     const QString database = QDir(folder).filePath(QStringLiteral("kelvadorn.sqlite"));
     const int before = cultivarCount(database);
     const QString saved = path(QStringLiteral("sample.sqlite"));
@@ -351,7 +358,8 @@ TEST_F(KillLoopTest, ACopyThatRunsOutOfRoomLeavesNoHalfFileUnderARealName)
     kv::test::WriteOldInstallation(old);
     const QString backup = path(QStringLiteral("backup.sqlite"));
     ASSERT_EQ(
-        runCli({QStringLiteral("backup"), QStringLiteral("--db"), folder, QStringLiteral("--to"), backup})
+        runCli({QStringLiteral("backup"), QStringLiteral("--db"), folder, QStringLiteral("--to"), backup},
+               inheritedEnvironment())
             .exitCode,
         0);
     const int cultivars = cultivarCount(database);
@@ -388,13 +396,13 @@ TEST_F(KillLoopTest, ACopyWhoseSettingsCannotBeWrittenHoldsNoRecordsAndIsMadeByT
     QDir().mkpath(blocked);
     const QStringList args{QStringLiteral("copy-db"), QStringLiteral("--from"), source,
                            QStringLiteral("--to"), target};
-    const CliResult failed = runCli(args);
+    const CliResult failed = runCli(args, inheritedEnvironment());
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.errText().contains(blocked)) << qPrintable(failed.errText());
     EXPECT_EQ(cultivarCount(QDir(target).filePath(QStringLiteral("kelvadorn.sqlite"))), 0);
 
     QDir(blocked).removeRecursively();
-    const CliResult next = runCli(args);
+    const CliResult next = runCli(args, inheritedEnvironment());
     EXPECT_EQ(next.exitCode, 0) << qPrintable(next.errText());
     EXPECT_EQ(cultivarCount(QDir(target).filePath(QStringLiteral("kelvadorn.sqlite"))), cultivars);
     EXPECT_TRUE(QFileInfo(blocked).isFile());

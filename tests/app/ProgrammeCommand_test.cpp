@@ -16,6 +16,7 @@
 
 using namespace kv;
 using kv::test::CliResult;
+using kv::test::inheritedEnvironment;
 using kv::test::runCli;
 
 namespace {
@@ -65,7 +66,8 @@ protected:
     {
         return runCli(QStringList{QStringLiteral("programme"), QStringLiteral("--locale"),
                                   QStringLiteral("nl_NL"), QStringLiteral("--db"), db} +
-                      args);
+                          args,
+                      inheritedEnvironment());
     }
     QJsonObject json(const CliResult &result)
     {
@@ -173,7 +175,8 @@ TEST_F(ProgrammeCommand, WritesThePlannedProgrammeAsJson)
                     batch.value(QLatin1String("market_date")).toString(), QStringLiteral("--db"), db,
                     QStringLiteral("--cultivar"), QStringLiteral("Abba"), QStringLiteral("--source"),
                     QStringLiteral("Flevoland"), QStringLiteral("--size"),
-                    batch.value(QLatin1String("size")).toString()});
+                    batch.value(QLatin1String("size")).toString()},
+                   inheritedEnvironment());
         const QJsonObject flow = json(schedule);
         for (const char *key : {"g_stage", "g_days", "cooling_start", "cooling_days", "housing",
                                 "greenhouse_days", "harvest_end", "status", "messages"})
@@ -357,11 +360,13 @@ TEST_F(ProgrammeCommand, SavesAProgrammeAndComputesItAgainByName)
     // A copy of the database holds the programme too.
     const QString copy = dir.filePath(QStringLiteral("copy"));
     const CliResult copied =
-        runCli({QStringLiteral("copy-db"), QStringLiteral("--from"), db, QStringLiteral("--to"), copy});
+        runCli({QStringLiteral("copy-db"), QStringLiteral("--from"), db, QStringLiteral("--to"), copy},
+               inheritedEnvironment());
     ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
     const CliResult fromCopy =
         runCli({QStringLiteral("programme"), QStringLiteral("--locale"), QStringLiteral("nl_NL"),
-                QStringLiteral("--db"), copy, QStringLiteral("--name"), QStringLiteral("Voorjaar 2027")});
+                QStringLiteral("--db"), copy, QStringLiteral("--name"), QStringLiteral("Voorjaar 2027")},
+               inheritedEnvironment());
     EXPECT_EQ(fromCopy.exitCode, 0) << fromCopy.err.toStdString();
     EXPECT_EQ(fromCopy.out, saved.out);
 

@@ -24,12 +24,14 @@ using namespace kv;
 namespace {
 
 using kv::test::CliResult;
+using kv::test::inheritedEnvironment;
 using kv::test::runCli;
 
 QJsonObject runSchedule(const QStringList &args)
 {
     const CliResult r = runCli(
-        QStringList{QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL")} + args);
+        QStringList{QStringLiteral("schedule"), QStringLiteral("--locale"), QStringLiteral("nl_NL")} + args,
+        inheritedEnvironment());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -122,7 +124,8 @@ TEST(ScheduleCommand, ReadsTheSizeRecordFromADatabaseFolder)
                   .toStdString(),
               "2000-09-15");
     const CliResult missing = runCli(QStringList{QStringLiteral("schedule")} + common +
-                                     QStringList{QStringLiteral("--size"), QStringLiteral("10/11")});
+                                         QStringList{QStringLiteral("--size"), QStringLiteral("10/11")},
+                                     inheritedEnvironment());
     // The command line was right; the work failed.
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("no size record")) << missing.err.toStdString();
@@ -213,7 +216,8 @@ TEST_P(PeriodCommandTest, PrintsNumberAndName)
 {
     const CliResult r =
         runCli({QStringLiteral("period"), QStringLiteral("--season"), QString::fromUtf8(GetParam().season),
-                QStringLiteral("--date"), QString::fromUtf8(GetParam().date)});
+                QStringLiteral("--date"), QString::fromUtf8(GetParam().date)},
+               inheritedEnvironment());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.trimmed().toStdString(), GetParam().expected);
 }
@@ -229,7 +233,7 @@ class BadArgumentsTest : public ::testing::TestWithParam<QStringList> {};
 
 TEST_P(BadArgumentsTest, GiveOneLineAndExitCode2)
 {
-    const CliResult r = runCli(GetParam());
+    const CliResult r = runCli(GetParam(), inheritedEnvironment());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -279,13 +283,15 @@ TEST(ScheduleCommand, EchoedArgumentsArePrintableAndKeepTheirPercentSigns)
         runCli({QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
                 QStringLiteral("--method"), QStringLiteral("ka\ns\x1b[31m"), QStringLiteral("--from"),
                 QStringLiteral("housing"), QStringLiteral("--date"), QStringLiteral("2000-09-01"),
-                QStringLiteral("--values"), QStringLiteral("Dk_p1=70")});
+                QStringLiteral("--values"), QStringLiteral("Dk_p1=70")},
+               inheritedEnvironment());
     EXPECT_FALSE(controls.err.contains('\x1b'));
     EXPECT_TRUE(controls.err.contains("ka s\\x1b[31m")) << controls.err.toStdString();
 
     const CliResult season =
         runCli({QStringLiteral("period"), QStringLiteral("--season"), QStringLiteral("%1x"),
-                QStringLiteral("--date"), QStringLiteral("2000-09-01")});
+                QStringLiteral("--date"), QStringLiteral("2000-09-01")},
+               inheritedEnvironment());
     EXPECT_EQ(season.exitCode, 2);
     EXPECT_EQ(season.err.toStdString(),
               "kelvadorn-cli period: bad --season '%1x': expected a year from 1990 to 3000\n");
@@ -305,7 +311,8 @@ TEST_P(ScheduleFailureTest, GivesOneLineWithTheCauseAndExitCode1)
     const CliResult r =
         runCli(QStringList{QStringLiteral("schedule"), QStringLiteral("--season"), QStringLiteral("2000"),
                            QStringLiteral("--from"), QStringLiteral("housing")} +
-               GetParam().args);
+                   GetParam().args,
+               inheritedEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -342,7 +349,10 @@ TEST(ScheduleFromAServer, SameScheduleAsFromAFolder)
     const kv::test::TestStorage server(dir.filePath(QStringLiteral("server")), true);
     const QString folder = dir.filePath(QStringLiteral("folder"));
     for (const QString &db : {server.name(), folder})
-        ASSERT_EQ(kv::test::runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), db}).exitCode, 0)
+        ASSERT_EQ(kv::test::runCli({QStringLiteral("sample-db"), QStringLiteral("--db"), db},
+                                   inheritedEnvironment())
+                      .exitCode,
+                  0)
             << db.toStdString();
     QList<QByteArray> answers;
     for (const QString &db : {server.name(), folder}) {
@@ -351,7 +361,8 @@ TEST(ScheduleFromAServer, SameScheduleAsFromAFolder)
              QStringLiteral("--from"), QStringLiteral("housing"), QStringLiteral("--date"),
              QStringLiteral("2027-01-20"), QStringLiteral("--db"), db, QStringLiteral("--cultivar"),
              QStringLiteral("abba"), QStringLiteral("--source"), QStringLiteral("FLEVOLAND"),
-             QStringLiteral("--size"), QStringLiteral("10/11")});
+             QStringLiteral("--size"), QStringLiteral("10/11")},
+            inheritedEnvironment());
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         answers.append(result.out);
     }

@@ -59,7 +59,8 @@ struct ImportRun {
 
 ImportRun Cli(const QStringList &args)
 {
-    const CliResult result = runCli(QStringList{QStringLiteral("import-paradox")} + args, 60000);
+    const CliResult result =
+        runCli(QStringList{QStringLiteral("import-paradox")} + args, inheritedEnvironment(), 60000);
     EXPECT_NE(result.exitCode, -1) << "kelvadorn-cli did not end";
     return {result.exitCode, result.outText(), result.errText()};
 }

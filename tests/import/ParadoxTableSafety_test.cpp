@@ -89,7 +89,8 @@ TEST_F(ParadoxTest, DamagedTableNeverEmptiesAFilledDatabase)
     WriteOldInstallation(path("old"), false);
     const QString db = path("db");
     ASSERT_EQ(runCli({QStringLiteral("import-paradox"), QStringLiteral("--from"), path("old"),
-                      QStringLiteral("--db"), db})
+                      QStringLiteral("--db"), db},
+                     inheritedEnvironment())
                   .exitCode,
               0);
     const int cultivars = CultivarCount(db);
@@ -99,7 +100,8 @@ TEST_F(ParadoxTest, DamagedTableNeverEmptiesAFilledDatabase)
     Put32(bytes, header::RecordCount, -1);
     WriteFileBytes(path("old/Cdata.DB"), bytes);
     const CliResult run = runCli({QStringLiteral("import-paradox"), QStringLiteral("--from"), path("old"),
-                                  QStringLiteral("--db"), db, QStringLiteral("--replace")});
+                                  QStringLiteral("--db"), db, QStringLiteral("--replace")},
+                                 inheritedEnvironment());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errText().contains(QStringLiteral("Cdata.DB"))) << qPrintable(run.errText());
     EXPECT_EQ(run.errText().trimmed().count(QLatin1Char('\n')), 0) << qPrintable(run.errText());

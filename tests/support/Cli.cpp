@@ -4,9 +4,9 @@
 
 namespace kv::test {
 
-CliResult runCli(const QStringList &args, int timeoutMs)
+QProcessEnvironment inheritedEnvironment()
 {
-    return runCli(args, QProcessEnvironment::systemEnvironment(), timeoutMs);
+    return QProcessEnvironment::systemEnvironment();
 }
 
 namespace {

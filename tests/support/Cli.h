@@ -18,10 +18,11 @@ struct CliResult {
     QString errText() const { return QString::fromUtf8(err); }
 };
 
-// Runs the built kelvadorn-cli with these arguments in the test's environment.
-CliResult runCli(const QStringList &args, int timeoutMs = 30000);
-// The same in an environment of the test's own (settings folders, no display). The time
-// counts from the moment the program runs; a kill test gives its random delay here.
+// The test process's environment as the test has set it, its TestEnvironment's settings
+// folders and alias file included: what a command run by the test should see.
+QProcessEnvironment inheritedEnvironment();
+// Runs the built kelvadorn-cli with these arguments in this environment. The time counts
+// from the moment the program runs; a kill test gives its random delay here.
 CliResult runCli(const QStringList &args, const QProcessEnvironment &environment, int timeoutMs = 60000);
 // The same started through a wrapper command that runs it, such as setpriv with its
 // options to run it as another user: the wrapper's program and arguments come first.

@@ -8,6 +8,7 @@
 namespace {
 
 using kv::test::CliResult;
+using kv::test::inheritedEnvironment;
 using kv::test::runCli;
 
 const QByteArray programVersion = QByteArray("CompanyName: Hollmer Services\n"
@@ -23,7 +24,7 @@ const QByteArray programVersion = QByteArray("CompanyName: Hollmer Services\n"
 
 TEST(VersionCommand, PrintsTheTenKeysOfTheProgramBesideIt)
 {
-    const CliResult result = runCli({QStringLiteral("version")});
+    const CliResult result = runCli({QStringLiteral("version")}, inheritedEnvironment());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out.toStdString(), programVersion.toStdString());
 }
@@ -31,17 +32,19 @@ TEST(VersionCommand, PrintsTheTenKeysOfTheProgramBesideIt)
 TEST(VersionCommand, ReadsAnyFile)
 {
     const CliResult cli =
-        runCli({QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")});
+        runCli({QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/kelvadorn-cli")},
+               inheritedEnvironment());
     EXPECT_EQ(cli.out.toStdString(), programVersion.toStdString());
-    const CliResult plain =
-        runCli({QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/app_tests")});
+    const CliResult plain = runCli(
+        {QStringLiteral("version"), QStringLiteral(KELVADORN_BIN_DIR "/app_tests")}, inheritedEnvironment());
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_TRUE(plain.out.startsWith("CompanyName: \nFileDescription: \nFileVersion: \n"));
 }
 
 TEST(VersionCommand, MissingFileIsAnErrorWithItsName)
 {
-    const CliResult result = runCli({QStringLiteral("version"), QStringLiteral("/no/such/program")});
+    const CliResult result =
+        runCli({QStringLiteral("version"), QStringLiteral("/no/such/program")}, inheritedEnvironment());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("/no/such/program"));
@@ -49,7 +52,7 @@ TEST(VersionCommand, MissingFileIsAnErrorWithItsName)
 
 TEST(VersionCommand, IsListedInHelp)
 {
-    const CliResult result = runCli({QStringLiteral("help")});
+    const CliResult result = runCli({QStringLiteral("help")}, inheritedEnvironment());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.out.contains("version"));
 }
