@@ -8,6 +8,13 @@ target_compile_options(kelvadorn_common INTERFACE -Wall -Wextra)
 if(WITH_WERROR)
   target_compile_options(kelvadorn_common INTERFACE -Werror)
 endif()
+# lld links the large test programs several times faster than the default linker, and
+# links are never cached; the default linker serves where lld is not installed.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KELVADORN_HAVE_LLD)
+if(KELVADORN_HAVE_LLD)
+  target_link_options(kelvadorn_common INTERFACE -fuse-ld=lld)
+endif()
 if(WITH_ASAN)
   # Undefined behaviour stops the program like an address error, so a test fails on it.
   target_compile_options(kelvadorn_common INTERFACE -fsanitize=address,undefined

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache clang-format git
+  build-essential cmake pkg-config ccache clang-format git lld
   qt6-base-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   libpq-dev postgresql
