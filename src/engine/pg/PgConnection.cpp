@@ -285,6 +285,66 @@ QVariant PgConnection::scalar(const QString &sql, const QVariantList &params)
     return result.rowCount() > 0 && result.columnCount() > 0 ? result.value(0, 0) : QVariant();
 }
 
+void PgConnection::copyIn(const QString &sql)
+{
+    PGresult *result = PQexec(conn_, sql.toUtf8().constData());
+    if (result && PQresultStatus(result) == PGRES_COPY_IN) {
+        PQclear(result);
+        return;
+    }
+    PgErrors::Failure failure;
+    if (result) {
+        failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY),
+                   fieldOf(result, PG_DIAG_CONSTRAINT_NAME), fieldOf(result, PG_DIAG_COLUMN_NAME)};
+        PQclear(result);
+    }
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn_));
+    PgErrors::raise(failure, name_);
+}
+
+void PgConnection::copyData(const QByteArray &data, CopyRefusal *refused)
+{
+    if (!data.isEmpty() && PQputCopyData(conn_, data.constData(), int(data.size())) != 1)
+        copyEnd(refused);
+}
+
+void PgConnection::copyEnd(CopyRefusal *refused)
+{
+    PQputCopyEnd(conn_, nullptr);
+    PgErrors::Failure failure;
+    bool failed = false;
+    QString context;
+    while (PGresult *result = PQgetResult(conn_)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failed) {
+            failed = true;
+            failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY),
+                       fieldOf(result, PG_DIAG_CONSTRAINT_NAME), fieldOf(result, PG_DIAG_COLUMN_NAME)};
+            context = fieldOf(result, PG_DIAG_CONTEXT);
+        }
+        PQclear(result);
+    }
+    if (!failed && PQstatus(conn_) == CONNECTION_OK)
+        return;
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn_));
+    if (PQstatus(conn_) == CONNECTION_BAD && !failure.sqlState.startsWith(QLatin1String("57P")))
+        failure.sqlState = QStringLiteral("08006");
+    // The server says where: "COPY Csizes.DB, line 57, column Aantal: "abc"".
+    static const QRegularExpression place(QStringLiteral(", line (\\d+)(?:, column ([^:]+))?"));
+    if (const QRegularExpressionMatch match = place.match(context); match.hasMatch() && refused)
+        *refused = {match.captured(1).toLongLong(), match.captured(2)};
+    PgErrors::raise(failure, name_);
+}
+
+void PgConnection::copyAbort() noexcept
+{
+    if (!conn_ || PQputCopyEnd(conn_, "stopped by the program") != 1)
+        return;
+    while (PGresult *result = PQgetResult(conn_))
+        PQclear(result);
+}
+
 QString PgConnection::quoteIdentifier(const QString &name)
 {
     QString quoted = name;
