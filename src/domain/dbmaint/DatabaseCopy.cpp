@@ -56,11 +56,9 @@ qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &defini
 QStringList missingFolders(const QString &folder)
 {
     QStringList missing;
-    for (QDir dir(QDir::cleanPath(QDir(folder).absolutePath())); !dir.exists();) {
-        missing << dir.path();
-        if (!dir.cdUp())
-            break;
-    }
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(path);
+         path = QFileInfo(path).path())
+        missing << path;
     return missing;
 }
 
