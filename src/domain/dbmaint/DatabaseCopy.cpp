@@ -38,28 +38,28 @@ QString identity(const QString &name)
 }
 
 // Copies the records of one table in their order, each with its record number, so that
-// the copy's records are the same ones also to whoever keeps their numbers.
-qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &definition)
+// the copy's records are the same ones also to whoever keeps their numbers. progress
+// hears the number copied so far.
+qint64 copyRecords(TDatabase &source, TDatabase &target, const TTableDef &definition,
+                   const std::function<void(qint64)> &progress)
 {
-    const QString fields = quoted(QStringList{QStringLiteral("rowid")} + definition.fieldNames());
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString &field : definition.fieldNames())
+        columns << SqlStatement::quoteIdentifier(field);
     const QString storageName = TTableCatalog::storageName(definition.tableName);
-    const QString storage = SqlStatement::quoteIdentifier(storageName);
-    SqlStatement read(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields, storage));
-    QStringList marks;
-    for (qsizetype i = 0; i <= definition.fields.size(); ++i)
-        marks << QStringLiteral("?");
-    SqlStatement write(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(storage, fields, marks.join(QLatin1String(", "))));
-    qint64 count = 0;
-    while (read.step()) {
-        for (int c = 0; c < read.columnCount(); ++c)
-            write.bind(c + 1, read.value(c));
-        write.exec();
-        write.reset();
-        ++count;
-    }
+    const qint64 count = target.connection().copyRows(source.connection(), storageName, columns, progress);
     target.connection().recordNumbersCopied(storageName);
     return count;
+}
+
+// The folders above and including folder that do not exist yet, deepest first.
+QStringList missingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(path);
+         path = QFileInfo(path).path())
+        missing << path;
+    return missing;
 }
 
 // Whether target holds exactly the tables of source with the same records, value by
@@ -118,6 +118,7 @@ void DatabaseCopy::line(const QString &text) const
 
 void DatabaseCopy::Run()
 {
+    committed_ = false;
     // Opening a folder makes a database in it: a source must be one already.
     if (!DatabaseLocation::holdsDatabase(from_))
         throw Exception(QStringLiteral("%1 holds no cultivar database; nothing copied").arg(shown(from_)));
@@ -125,36 +126,70 @@ void DatabaseCopy::Run()
         throw Exception(
             QStringLiteral("%1 and %2 are the same database; nothing copied").arg(shown(from_), shown(to_)));
     const std::shared_ptr<TDatabase> source = TDatabase::acquire(from_);
-    const TTableCatalog sourceCatalog(*source);
-    const QStringList tables = sourceCatalog.tableNames();
+    const QStringList tables = TTableCatalog(*source).tableNames();
     if (tables.isEmpty())
         throw Exception(QStringLiteral("%1 holds no cultivar tables; nothing copied").arg(shown(from_)));
 
+    // A target folder that a failed copy made goes again, with what the copy put in it
+    // (a server database's transaction takes its part back; an existing folder keeps its
+    // empty tables).
     const QString targetFolder = DatabaseLocation::folder(to_);
-    if (!targetFolder.isEmpty() && !QDir().mkpath(targetFolder))
-        throw Exception(QStringLiteral("the folder %1 cannot be made").arg(targetFolder));
-    TDatabase target;
-    target.setDatabaseName(to_);
-    target.setCreateIfMissing(true);
-    target.open();
-    if (target.readOnly())
-        throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(shown(to_)));
-    TTableCatalog targetCatalog(target);
-    for (const QString &table : targetCatalog.tableNames()) {
-        if (targetCatalog.recordCount(table) == 0)
-            continue;
-        // A run that was stopped after its commit left a complete copy: the next run
-        // finds it and only makes sure of the settings.
-        if (holdsSameRecords(*source, target, tables)) {
-            const QString iniLine = copyIniFile();
-            line(QStringLiteral("%1 already holds a complete copy of %2").arg(shown(to_), shown(from_)));
-            if (!iniLine.isEmpty())
-                line(iniLine);
-            return;
-        }
-        throw Exception(
-            QStringLiteral("%1 already holds records (%2); nothing copied").arg(shown(to_), table));
+    QStringList madeFolders;
+    QStringList madeFiles;
+    if (!targetFolder.isEmpty()) {
+        madeFolders = missingFolders(targetFolder);
+        if (!madeFolders.isEmpty())
+            for (const QString &name : {TDatabase::FileName, TDatabaseIni::FileName})
+                madeFiles << QDir(targetFolder).filePath(name);
+        if (!QDir().mkpath(targetFolder))
+            throw Exception(QStringLiteral("the folder %1 cannot be made").arg(targetFolder));
     }
+    try {
+        TDatabase target;
+        target.setDatabaseName(to_);
+        target.setCreateIfMissing(true);
+        target.open();
+        if (target.readOnly())
+            throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(shown(to_)));
+        TTableCatalog targetCatalog(target);
+        for (const QString &table : targetCatalog.tableNames()) {
+            if (targetCatalog.recordCount(table) == 0)
+                continue;
+            // A run that was stopped after its commit left a complete copy: the next run
+            // finds it and only makes sure of the settings.
+            if (holdsSameRecords(*source, target, tables)) {
+                const QString iniLine = copyIniFile();
+                line(QStringLiteral("%1 already holds a complete copy of %2").arg(shown(to_), shown(from_)));
+                if (!iniLine.isEmpty())
+                    line(iniLine);
+                return;
+            }
+            throw Exception(
+                QStringLiteral("%1 already holds records (%2); nothing copied").arg(shown(to_), table));
+        }
+        copyInto(*source, target, tables);
+    } catch (...) {
+        if (!committed_) {
+            // The target's connection is closed by now.
+            for (const QString &file : std::as_const(madeFiles))
+                for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                    QFile::remove(file + QLatin1String(suffix));
+            for (const QString &folder : std::as_const(madeFolders))
+                QDir().rmdir(folder);
+        }
+        throw;
+    }
+}
+
+void DatabaseCopy::copyInto(TDatabase &source, TDatabase &target, const QStringList &tables)
+{
+    const TTableCatalog sourceCatalog(source);
+    TTableCatalog targetCatalog(target);
+    qint64 total = 0;
+    for (const QString &table : tables)
+        total += sourceCatalog.recordCount(table);
+    if (OnProgress)
+        OnProgress(0, total);
 
     SqlTransaction transaction(target);
     // Tables the target has are empty: they make way for the source's definitions.
@@ -164,19 +199,33 @@ void DatabaseCopy::Run()
     for (const QString &table : tables) {
         definitions << sourceCatalog.definition(table);
         targetCatalog.createTable(definitions.constLast());
-        for (const QString &index : sourceCatalog.indexNames(table))
-            targetCatalog.addIndex(table, index, sourceCatalog.indexFields(table, index));
     }
     QStringList counts;
-    for (const TTableDef &definition : std::as_const(definitions))
-        counts << QStringLiteral("%1: %2 records")
-                      .arg(definition.tableName)
-                      .arg(copyRecords(*source, target, definition));
+    qint64 done = 0;
+    for (const TTableDef &definition : std::as_const(definitions)) {
+        qint64 copied = 0;
+        try {
+            copied = copyRecords(source, target, definition, [&](qint64 written) {
+                if (OnProgress)
+                    OnProgress(done + written, total);
+            });
+        } catch (const EDatabaseError &e) {
+            throw EDatabaseError(QStringLiteral("%1; nothing copied").arg(e.message()));
+        }
+        done += copied;
+        counts << QStringLiteral("%1: %2 records").arg(definition.tableName).arg(copied);
+    }
+    // The indexes after the records: one built over all of them costs less than one kept
+    // up record by record.
+    for (const QString &table : tables)
+        for (const QString &index : sourceCatalog.indexNames(table))
+            targetCatalog.addIndex(table, index, sourceCatalog.indexFields(table, index));
     // The settings go in before the records are committed: a copy whose commit fails or
     // is killed holds no records, so that the next run starts it again, and a committed
     // copy is complete, settings and all.
     const QString iniLine = copyIniFile();
     transaction.commit();
+    committed_ = true;
     for (const QString &count : std::as_const(counts))
         line(count);
     if (!iniLine.isEmpty())

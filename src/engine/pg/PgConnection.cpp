@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUrl>
+#include <optional>
 
 #include <libpq-fe.h>
 
@@ -35,6 +36,21 @@ QString fieldOf(const PGresult *result, int code)
 {
     const char *text = PQresultErrorField(result, code);
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// What the server said about a failed statement (result may be null: then the
+// connection's own message); a connection that broke counts as lost.
+PgErrors::Failure failureOf(const PGresult *result, const PGconn *conn)
+{
+    PgErrors::Failure failure;
+    if (result)
+        failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY),
+                   fieldOf(result, PG_DIAG_CONSTRAINT_NAME), fieldOf(result, PG_DIAG_COLUMN_NAME)};
+    if (failure.message.isEmpty())
+        failure.message = QString::fromUtf8(PQerrorMessage(conn));
+    if (PQstatus(conn) == CONNECTION_BAD && !failure.sqlState.startsWith(QLatin1String("57P")))
+        failure.sqlState = QStringLiteral("08006");
+    return failure;
 }
 
 // A connection URI must not carry a password.
@@ -239,16 +255,8 @@ pg_result *PgConnection::run(const QString &sql, const QVariantList &params)
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
-    PgErrors::Failure failure;
-    if (result) {
-        failure = {fieldOf(result, PG_DIAG_SQLSTATE), fieldOf(result, PG_DIAG_MESSAGE_PRIMARY),
-                   fieldOf(result, PG_DIAG_CONSTRAINT_NAME), fieldOf(result, PG_DIAG_COLUMN_NAME)};
-        PQclear(result);
-    }
-    if (failure.message.isEmpty())
-        failure.message = QString::fromUtf8(PQerrorMessage(conn_));
-    if (PQstatus(conn_) == CONNECTION_BAD && !failure.sqlState.startsWith(QLatin1String("57P")))
-        failure.sqlState = QStringLiteral("08006");
+    const PgErrors::Failure failure = failureOf(result, conn_);
+    PQclear(result);
     PgErrors::raise(failure, name_);
 }
 
@@ -283,6 +291,53 @@ QVariant PgConnection::scalar(const QString &sql, const QVariantList &params)
 {
     const PgResult result = query(sql, params);
     return result.rowCount() > 0 && result.columnCount() > 0 ? result.value(0, 0) : QVariant();
+}
+
+void PgConnection::copyIn(const QString &sql)
+{
+    PGresult *result = PQexec(conn_, sql.toUtf8().constData());
+    const bool started = result && PQresultStatus(result) == PGRES_COPY_IN;
+    const PgErrors::Failure failure = started ? PgErrors::Failure{} : failureOf(result, conn_);
+    PQclear(result);
+    if (!started)
+        PgErrors::raise(failure, name_);
+}
+
+void PgConnection::copyData(const QByteArray &data, CopyRefusal *refused)
+{
+    if (!data.isEmpty() && PQputCopyData(conn_, data.constData(), int(data.size())) != 1)
+        copyEnd(refused);
+}
+
+void PgConnection::copyEnd(CopyRefusal *refused)
+{
+    PQputCopyEnd(conn_, nullptr);
+    std::optional<PgErrors::Failure> failure;
+    QString context;
+    while (PGresult *result = PQgetResult(conn_)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure) {
+            failure = failureOf(result, conn_);
+            context = fieldOf(result, PG_DIAG_CONTEXT);
+        }
+        PQclear(result);
+    }
+    if (!failure && PQstatus(conn_) == CONNECTION_OK)
+        return;
+    if (!failure)
+        failure = failureOf(nullptr, conn_);
+    // The server says where: "COPY Csizes.DB, line 57, column Aantal: "abc"".
+    static const QRegularExpression place(QStringLiteral(", line (\\d+)(?:, column ([^:]+))?"));
+    if (const QRegularExpressionMatch match = place.match(context); match.hasMatch() && refused)
+        *refused = {match.captured(1).toLongLong(), match.captured(2)};
+    PgErrors::raise(*failure, name_);
+}
+
+void PgConnection::copyAbort() noexcept
+{
+    if (!conn_ || PQputCopyEnd(conn_, "stopped by the program") != 1)
+        return;
+    while (PGresult *result = PQgetResult(conn_))
+        PQclear(result);
 }
 
 QString PgConnection::quoteIdentifier(const QString &name)

@@ -65,6 +65,19 @@ public:
     void executeScript(const QString &sql);
     // First column of the first row (null when there is no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // COPY ... FROM STDIN: copyIn starts it, copyData sends rows in COPY's text format
+    // (any number of whole or partial lines per call), copyEnd ends it; copyAbort ends it
+    // as failed, the rows sent undone. A row the server refuses throws from copyEnd (or
+    // an earlier copyData) with the server's message; refused then names the refused
+    // line (counted from 1; 0 when unknown) and the column the server named.
+    struct CopyRefusal {
+        qint64 line = 0;
+        QString column;
+    };
+    void copyIn(const QString &sql);
+    void copyData(const QByteArray &data, CopyRefusal *refused = nullptr);
+    void copyEnd(CopyRefusal *refused = nullptr);
+    void copyAbort() noexcept;
     static QString quoteIdentifier(const QString &name);
 
     // A lock on a number that the server holds for this connection until it is released

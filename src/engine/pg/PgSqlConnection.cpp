@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -121,6 +122,45 @@ private:
 QString q(const QString &name)
 {
     return SqlStatement::quoteIdentifier(name);
+}
+
+// One value of the current row in COPY's text format: \\N for null; in a text the
+// backslash and the characters that end a value or a line escaped.
+void appendCopyValue(QByteArray &line, const SqlCursor &rows, int column)
+{
+    char number[32];
+    switch (rows.kind(column)) {
+    case SqlCursor::Kind::Null:
+        line += "\\N";
+        return;
+    case SqlCursor::Kind::Integer: {
+        const auto end = std::to_chars(number, number + sizeof number, rows.int64(column)).ptr;
+        line.append(number, end - number);
+        return;
+    }
+    case SqlCursor::Kind::Real: {
+        // The shortest text that reads back as exactly the same number.
+        const auto end = std::to_chars(number, number + sizeof number, rows.real(column)).ptr;
+        line.append(number, end - number);
+        return;
+    }
+    case SqlCursor::Kind::Text:
+    case SqlCursor::Kind::Bytes:
+        break;
+    }
+    const QByteArray bytes = rows.bytes(column);
+    const char *from = bytes.constData();
+    const char *const end = from + bytes.size();
+    for (const char *at = from; at != end; ++at) {
+        const char c = *at;
+        if (c != '\\' && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        line.append(from, at - from);
+        line += '\\';
+        line += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        from = at + 1;
+    }
+    line.append(from, end - from);
 }
 
 bool changesData(const QString &sql)
@@ -484,6 +524,59 @@ void PgSqlConnection::recordNumbersCopied(const QString &table)
             "FROM %1")
             .arg(q(table)),
         {q(table)});
+}
+
+qint64 PgSqlConnection::writeRows(const QString &table, const QStringList &columns, SqlCursor &rows,
+                                  const std::function<void(qint64)> &progress)
+{
+    constexpr qsizetype ChunkSize = 1 << 16;
+    const int count = int(columns.size());
+    begin();
+    qint64 written = 0;
+    PgConnection::CopyRefusal refused;
+    try {
+        connection_.copyIn(
+            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(q(table), columns.join(QLatin1String(", "))));
+        try {
+            QByteArray chunk;
+            chunk.reserve(ChunkSize + 4096);
+            while (rows.step()) {
+                for (int c = 0; c < count; ++c) {
+                    if (c > 0)
+                        chunk += '\t';
+                    appendCopyValue(chunk, rows, c);
+                }
+                chunk += '\n';
+                ++written;
+                if (chunk.size() >= ChunkSize) {
+                    connection_.copyData(chunk, &refused);
+                    chunk.resize(0);
+                }
+                if (progress && written % 4096 == 0)
+                    progress(written);
+            }
+            connection_.copyData(chunk, &refused);
+        } catch (...) {
+            connection_.copyAbort();
+            throw;
+        }
+        connection_.copyEnd(&refused);
+        commit();
+    } catch (const EDatabaseError &e) {
+        rollback();
+        QString where = table;
+        if (refused.line > 0)
+            where += QStringLiteral(", record %1").arg(refused.line);
+        if (!refused.column.isEmpty())
+            where += QStringLiteral(" (%1)").arg(refused.column);
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(where, e.message()));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    if (progress)
+        progress(written);
+    return written;
 }
 
 void PgSqlConnection::serialize(const QString &name)

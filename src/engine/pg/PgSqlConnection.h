@@ -47,6 +47,8 @@ public:
     void addMasterRule(int number, const QString &master, const QString &detail,
                        const QStringList &masterFields, const QStringList &detailFields) override;
     void recordNumbersCopied(const QString &table) override;
+    qint64 writeRows(const QString &table, const QStringList &columns, SqlCursor &rows,
+                     const std::function<void(qint64)> &progress) override;
 
     void serialize(const QString &name) override;
     qint64 sessionId() const override { return session_; }

@@ -2,10 +2,12 @@
 
 #include "engine/schema/TFieldType.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -26,6 +28,39 @@ public:
     virtual qint64 int64(int column) const { return value(column).toLongLong(); }
     virtual bool isNull(int column) const { return value(column).isNull(); }
     virtual QString text(int column) const { return value(column).toString(); }
+
+    // A value as its storage holds it, for copying rows in bulk without turning every
+    // value into a QVariant and back.
+    enum class Kind { Null, Integer, Real, Text, Bytes };
+    virtual Kind kind(int column) const
+    {
+        const QVariant v = value(column);
+        if (v.isNull())
+            return Kind::Null;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return Kind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return Kind::Real;
+        case QMetaType::QByteArray:
+            return Kind::Bytes;
+        default:
+            return Kind::Text;
+        }
+    }
+    virtual double real(int column) const { return value(column).toDouble(); }
+    // A text's UTF-8 bytes or a byte value's bytes. May point into the current row: valid
+    // until the next step().
+    virtual QByteArray bytes(int column) const
+    {
+        const QVariant v = value(column);
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    }
 };
 
 // A connection to one storage: the SQLite file of a database folder, or a database on a
@@ -37,6 +72,7 @@ public:
 
     virtual ~SqlConnection() = default;
     virtual Backend backend() const = 0;
+
     // Throws EDatabaseError with the engine's message when the SQL is wrong.
     virtual std::unique_ptr<SqlCursor> prepare(const QString &sql) = 0;
 
@@ -95,6 +131,19 @@ public:
     virtual void dropMasterRules() = 0;
     virtual void addMasterRule(int number, const QString &master, const QString &detail,
                                const QStringList &masterFields, const QStringList &detailFields) = 0;
+    // Writes every row still to come from rows (a cursor on this or another storage whose
+    // columns are columns, in that order; quoted names) into table, inside the running
+    // transaction, the fastest way the storage has: one prepared INSERT on SQLite, COPY
+    // on a server. progress, when given, hears the number of rows written so far every
+    // few thousand rows. All or nothing: a row the storage refuses throws EDatabaseError
+    // "TABLE, record N: reason" (N counted from 1 in the cursor's order) and the table is
+    // as it was before the call. Returns the number of rows written.
+    virtual qint64 writeRows(const QString &table, const QStringList &columns, SqlCursor &rows,
+                             const std::function<void(qint64)> &progress = {}) = 0;
+    // The same for the records of the table of that name in source, in the order of
+    // their record numbers. Between two SQLite files the records go over inside SQLite.
+    virtual qint64 copyRows(SqlConnection &source, const QString &table, const QStringList &columns,
+                            const std::function<void(qint64)> &progress = {});
     // After records were copied into a table with their record numbers.
     virtual void recordNumbersCopied(const QString &table) { Q_UNUSED(table) }
 

@@ -2,6 +2,9 @@
 
 #include "engine/sql/SqlErrors.h"
 #include "engine/sql/SqlStatement.h"
+#include "platform/core/Exceptions.h"
+
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -121,6 +124,35 @@ QString SqliteCursor::text(int column) const
     return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, column));
 }
 
+SqlCursor::Kind SqliteCursor::kind(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Bytes;
+    default:
+        return Kind::Null;
+    }
+}
+
+double SqliteCursor::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArray SqliteCursor::bytes(int column) const
+{
+    const bool text = sqlite3_column_type(stmt_, column) == SQLITE_TEXT;
+    const void *data = text ? static_cast<const void *>(sqlite3_column_text(stmt_, column))
+                            : sqlite3_column_blob(stmt_, column);
+    return QByteArray::fromRawData(static_cast<const char *>(data), sqlite3_column_bytes(stmt_, column));
+}
+
 SqliteConnection::SqliteConnection(sqlite3 *db, bool owns) : db_(db), owns_(owns) {}
 
 SqliteConnection::~SqliteConnection()
@@ -153,6 +185,8 @@ void SqliteConnection::commit()
     SqliteCursor(db_, nested ? QStringLiteral("RELEASE kv_nested") : QStringLiteral("COMMIT")).step();
     if (!nested_.empty())
         nested_.pop_back();
+    if (!nested)
+        detachCopySources();
 }
 
 void SqliteConnection::rollback() noexcept
@@ -160,10 +194,12 @@ void SqliteConnection::rollback() noexcept
     const bool nested = !nested_.empty() && nested_.back();
     if (!nested_.empty())
         nested_.pop_back();
-    if (nested)
+    if (nested) {
         sqlite3_exec(db_, "ROLLBACK TO kv_nested; RELEASE kv_nested;", nullptr, nullptr, nullptr);
-    else
+    } else {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        detachCopySources();
+    }
 }
 
 qint64 SqliteConnection::changes() const
@@ -295,6 +331,135 @@ void SqliteConnection::addMasterRule(int number, const QString &master, const QS
         *this, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 "
                               "BEGIN SELECT RAISE(ABORT, '%4'); END")
                    .arg(q(QStringLiteral("kv_rule:delete:%1").arg(number)), q(master), exists, message));
+}
+
+qint64 SqliteConnection::writeRows(const QString &table, const QStringList &columns, SqlCursor &rows,
+                                   const std::function<void(qint64)> &progress)
+{
+    QStringList marks;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        marks << QStringLiteral("?");
+    SqliteCursor insert(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(SqlStatement::quoteIdentifier(table), columns.join(QLatin1String(", ")),
+                                      marks.join(QLatin1String(", "))));
+    sqlite3_stmt *const statement = insert.handle();
+    // Between two SQLite files the values go over as SQLite holds them.
+    const auto *sqliteRows = dynamic_cast<const SqliteCursor *>(&rows);
+    const int count = int(columns.size());
+    begin();
+    qint64 written = 0;
+    try {
+        while (rows.step()) {
+            if (sqliteRows) {
+                for (int c = 0; c < count; ++c)
+                    sqlite3_bind_value(statement, c + 1, sqlite3_column_value(sqliteRows->handle(), c));
+            } else {
+                for (int c = 0; c < count; ++c)
+                    insert.bind(c + 1, rows.value(c));
+            }
+            const int rc = sqlite3_step(statement);
+            sqlite3_reset(statement);
+            if (rc != SQLITE_DONE)
+                throw EDatabaseError(QStringLiteral("%1, record %2: %3")
+                                         .arg(table)
+                                         .arg(written + 1)
+                                         .arg(SqlErrors::translate(sqlite3_extended_errcode(db_),
+                                                                   QString::fromUtf8(sqlite3_errmsg(db_)))));
+            ++written;
+            if (progress && written % 4096 == 0)
+                progress(written);
+        }
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    if (progress)
+        progress(written);
+    return written;
+}
+
+qint64 SqliteConnection::copyRows(SqlConnection &source, const QString &table, const QStringList &columns,
+                                  const std::function<void(qint64)> &progress)
+{
+    // Between two files SQLite moves the records itself, a few thousand per statement so
+    // that progress can be told, each chunk after the record number the last one ended
+    // with (the numbers are among the columns copied).
+    constexpr int Chunk = 8192;
+    const auto *file = dynamic_cast<const SqliteConnection *>(&source);
+    const QString path = file && file != this ? file->displayName() : QString();
+    const bool numbered = columns.contains(QLatin1String("rowid"), Qt::CaseInsensitive) ||
+                          columns.contains(QLatin1String("\"rowid\""), Qt::CaseInsensitive);
+    if (path.isEmpty() || !numbered)
+        return SqlConnection::copyRows(source, table, columns, progress);
+    QString schema;
+    try {
+        schema = attachCopySource(path);
+    } catch (const EDatabaseError &) {
+        return SqlConnection::copyRows(source, table, columns, progress);
+    }
+    const QString names = columns.join(QLatin1String(", "));
+    const QString quoted = SqlStatement::quoteIdentifier(table);
+    SqliteCursor insert(db_, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1 WHERE rowid > ? "
+                                            "ORDER BY rowid LIMIT %4")
+                                 .arg(quoted, names, SqlStatement::quoteIdentifier(schema))
+                                 .arg(Chunk));
+    sqlite3_stmt *const statement = insert.handle();
+    begin();
+    qint64 written = 0;
+    bool refused = false;
+    try {
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            sqlite3_bind_int64(statement, 1, after);
+            const int rc = sqlite3_step(statement);
+            sqlite3_reset(statement);
+            if (rc != SQLITE_DONE) {
+                refused = true;
+                break;
+            }
+            const qint64 chunk = sqlite3_changes64(db_);
+            written += chunk;
+            if (progress && chunk > 0)
+                progress(written);
+            if (chunk < Chunk)
+                break;
+            after = sqlite3_last_insert_rowid(db_);
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    if (!refused) {
+        commit();
+        return written;
+    }
+    // Record by record, to name the one refused.
+    rollback();
+    return SqlConnection::copyRows(source, table, columns, progress);
+}
+
+QString SqliteConnection::attachCopySource(const QString &path)
+{
+    if (const auto found = copySources_.constFind(path); found != copySources_.constEnd())
+        return *found;
+    const QString schema = QStringLiteral("kv_copy_source_%1").arg(copySources_.size() + 1);
+    SqlStatement::execute(
+        *this, QStringLiteral("ATTACH DATABASE ? AS %1").arg(SqlStatement::quoteIdentifier(schema)), {path});
+    copySources_.insert(path, schema);
+    return schema;
+}
+
+void SqliteConnection::detachCopySources() noexcept
+{
+    for (const QString &schema : std::as_const(copySources_))
+        sqlite3_exec(db_,
+                     QStringLiteral("DETACH DATABASE %1")
+                         .arg(SqlStatement::quoteIdentifier(schema))
+                         .toUtf8()
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+    copySources_.clear();
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "engine/sql/SqlConnection.h"
 
+#include <QMap>
 #include <vector>
 
 struct sqlite3;
@@ -27,6 +28,9 @@ public:
     qint64 int64(int column) const override;
     bool isNull(int column) const override;
     QString text(int column) const override;
+    Kind kind(int column) const override;
+    double real(int column) const override;
+    QByteArray bytes(int column) const override;
     sqlite3_stmt *handle() const { return stmt_; }
 
 private:
@@ -70,12 +74,23 @@ public:
     void dropMasterRules() override;
     void addMasterRule(int number, const QString &master, const QString &detail,
                        const QStringList &masterFields, const QStringList &detailFields) override;
+    qint64 writeRows(const QString &table, const QStringList &columns, SqlCursor &rows,
+                     const std::function<void(qint64)> &progress) override;
+    qint64 copyRows(SqlConnection &source, const QString &table, const QStringList &columns,
+                    const std::function<void(qint64)> &progress) override;
 
     sqlite3 *handle() const { return db_; }
 
 private:
+    // The schema name under which the file at path is attached for copying from it.
+    QString attachCopySource(const QString &path);
+    void detachCopySources() noexcept;
+
     sqlite3 *db_;
     bool owns_;
+    // Files attached to copy from, by path: their schema names. They stay attached until
+    // the transaction that reads them ends (SQLite cannot detach them before).
+    QMap<QString, QString> copySources_;
     // Per begin() still open: whether it is a savepoint inside an outer transaction.
     std::vector<bool> nested_;
 };
