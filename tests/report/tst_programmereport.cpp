@@ -470,6 +470,25 @@ private slots:
         QVERIFY(preview.pages >= 1);
     }
 
+    // The longest names a size record holds print whole, on a second line where need be.
+    void theLongestNamesPrintWhole()
+    {
+        Programme programme;
+        programme.name = QStringLiteral("Voorjaar met de langste naam die een programma mag");
+        programme.season = 2000;
+        const QString cultivar = QStringLiteral("Tête-à-tête Christmas Dream van de Noordoostpolder");
+        const QString origin = QStringLiteral("Wieringermeer en Noordoostpolder");
+        QCOMPARE(cultivar.size(), 50);
+        programme.batches << batch(2, cultivar, QStringLiteral("12/13 extra"), QDate(2001, 2, 9), 2147483647);
+        programme.batches.first().origin = origin.left(30);
+        const QString text = pdfText(pdf(programme, calculation.compute(programme)), 1, false);
+        QVERIFY(!text.contains(QChar(0x2026)));
+        const QString flat = text.simplified();
+        for (const QString &whole : {cultivar, origin.left(30), QStringLiteral("12/13 extra"),
+                                     QStringLiteral("2.147.483.647"), programme.name.left(40)})
+            QVERIFY2(flat.contains(whole), qPrintable(whole + QStringLiteral(" in ") + flat));
+    }
+
     void anEmptyProgrammeSaysSo()
     {
         Programme programme;

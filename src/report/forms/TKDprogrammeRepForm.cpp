@@ -7,6 +7,7 @@
 #include "report/engine/TReportShape.h"
 #include "report/engine/TReportSysData.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QMap>
 #include <QPainter>
@@ -22,7 +23,8 @@ const QColor OverflowColour(192, 0, 0);
 const QColor WarningColour(176, 96, 0);
 
 constexpr double RowHeight = 4.6;
-constexpr double MessageRowHeight = 8.2;
+constexpr double TwoLineRowHeight = 8.0;
+constexpr double MessageHeight = 3.6;
 constexpr double HeadingHeight = 9.0;
 constexpr double GroupHeight = 6.2;
 constexpr double Padding = 0.8;
@@ -229,6 +231,13 @@ namespace {
 constexpr Qt::Alignment L = Qt::AlignLeft;
 constexpr Qt::Alignment R = Qt::AlignRight;
 
+// Whether a value prints on one line of its column at the rows' own size.
+bool fitsOneLine(const QString &value, double columnWidth)
+{
+    static const QFontMetricsF metrics(ReportFont(8));
+    return metrics.horizontalAdvance(value) <= mmToUnits(columnWidth - 2 * Padding);
+}
+
 QString count(const std::optional<qint64> &value)
 {
     return value ? ProgrammeWording::count(*value) : QString();
@@ -252,22 +261,22 @@ QString statusText(const BatchResult &b)
 QList<Column> batchColumns()
 {
     return columns({{"Regel", 11, R},
-                    {"Cultivar", 32, L},
-                    {"Herkomst", 24, L},
-                    {"Zift", 12, L},
+                    {"Cultivar", 38, L},
+                    {"Herkomst", 26, L},
+                    {"Zift", 13, L},
                     {"Methode", 15, L},
                     {"Bollen", 15, R},
                     {"Kisten", 11, R},
                     {"Trays", 11, R},
-                    {"G-stadium", 18, L},
+                    {"G-stadium", 16.5, L},
                     {"", 9, L},
-                    {"Koelen", 18, L},
+                    {"Koelen", 16.5, L},
                     {"", 9, L},
-                    {"Inhalen", 18, L},
+                    {"Inhalen", 16.5, L},
                     {"", 9, L},
-                    {"Oogsteind", 18, L},
+                    {"Oogsteind", 16.5, L},
                     {"", 9, L},
-                    {"Status", 271.6 - 246, L}});
+                    {"Status", 271.6 - 242, L}});
 }
 
 QStringList batchValues(const BatchResult &b)
@@ -380,8 +389,14 @@ void ProgrammeLayout::addBatches(const ProgrammeResult &result)
             groupTitle =
                 QStringLiteral("Niet planbaar — %1, in geen enkel totaal geteld").arg(batches(unplanned));
         }
+        const QStringList values = batchValues(*b);
+        // A long name gets a second line rather than very small letters.
+        double valuesHeight = RowHeight;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (!fitsOneLine(values.at(i), table.cols.at(i).width))
+                valuesHeight = TwoLineRowHeight;
         const QString messages = b->status > 0 ? b->messages.join(u' ').simplified() : QString();
-        const double rowHeight = messages.isEmpty() ? RowHeight : MessageRowHeight;
+        const double rowHeight = valuesHeight + (messages.isEmpty() ? 0 : MessageHeight);
         ProgrammeBlock &block = table.block(rowHeight + (groupTitle.isEmpty() ? 0 : GroupHeight));
         double top = table.take();
         if (!groupTitle.isEmpty()) {
@@ -391,11 +406,11 @@ void ProgrammeLayout::addBatches(const ProgrammeResult &result)
         }
         QList<QColor> colours(table.cols.size(), Qt::black);
         colours.last() = (!b->counted() || b->lateDays > 0) ? OverflowColour : WarningColour;
-        row(block, top, RowHeight, table.cols, batchValues(*b), colours);
+        row(block, top, valuesHeight, table.cols, values, colours);
         if (!messages.isEmpty()) {
             const double left = table.cols.at(1).left + Padding;
-            text(block, left, top + RowHeight - 0.2, width - left - Padding, MessageRowHeight - RowHeight,
-                 messages, ReportFont(7.5, false, true), Qt::AlignLeft, colours.last());
+            text(block, left, top + valuesHeight - 0.2, width - left - Padding, MessageHeight, messages,
+                 ReportFont(7.5, false, true), Qt::AlignLeft, colours.last());
         }
     }
 }
