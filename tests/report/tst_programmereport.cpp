@@ -474,19 +474,53 @@ private slots:
     void theLongestNamesPrintWhole()
     {
         Programme programme;
-        programme.name = QStringLiteral("Voorjaar met de langste naam die een programma mag");
+        programme.name = QStringLiteral("Voorjaar met de langste naam die er past");
+        QCOMPARE(programme.name.size(), 40);
         programme.season = 2000;
         const QString cultivar = QStringLiteral("Tête-à-tête Christmas Dream van de Noordoostpolder");
         const QString origin = QStringLiteral("Wieringermeer en Noordoostpolder");
         QCOMPARE(cultivar.size(), 50);
         programme.batches << batch(2, cultivar, QStringLiteral("12/13 extra"), QDate(2001, 2, 9), 2147483647);
         programme.batches.first().origin = origin.left(30);
-        const QString text = pdfText(pdf(programme, calculation.compute(programme)), 1, false);
-        QVERIFY(!text.contains(QChar(0x2026)));
-        const QString flat = text.simplified();
-        for (const QString &whole : {cultivar, origin.left(30), QStringLiteral("12/13 extra"),
-                                     QStringLiteral("2.147.483.647"), programme.name.left(40)})
-            QVERIFY2(flat.contains(whole), qPrintable(whole + QStringLiteral(" in ") + flat));
+        const PrintedProgramme printed(pdf(programme, calculation.compute(programme)));
+        const QList<PdfWord> &page = printed.pages.first();
+        const PdfWord *group = findWord(page, QStringLiteral("partij,"));
+        const PdfWord *weeks = findWord(page, QStringLiteral("Bezetting"));
+        QVERIFY(group && weeks);
+        // The words between two headings' left edges, below the batch's group and above
+        // the weeks, read line by line.
+        double smallest = 100; // the height of the smallest word, in millimetres
+        const auto under = [&](const char *heading, const char *next) {
+            const PdfWord *from = findWord(page, QString::fromUtf8(heading));
+            const PdfWord *to = findWord(page, QString::fromUtf8(next));
+            QList<PdfWord> inside;
+            for (const PdfWord &w : page)
+                if (w.left >= from->left - 0.5 && w.right <= to->left && w.top > group->bottom &&
+                    w.bottom < weeks->top)
+                    inside.append(w);
+            std::sort(inside.begin(), inside.end(), [](const PdfWord &x, const PdfWord &y) {
+                return std::abs(x.top - y.top) > 0.5 ? x.top < y.top : x.left < y.left;
+            });
+            QStringList words;
+            for (const PdfWord &w : inside) {
+                words << w.text;
+                smallest = std::min(smallest, w.bottom - w.top);
+            }
+            return words.join(u' ');
+        };
+        QCOMPARE(under("Cultivar", "Herkomst"), cultivar);
+        QCOMPARE(under("Herkomst", "Zift"), origin.left(30));
+        QCOMPARE(under("Zift", "Methode"), QStringLiteral("12/13 extra"));
+        // Readable: no name shrank far below the rows' 8 points to stay on one line.
+        QVERIFY2(smallest > 2.5, qPrintable(QString::number(smallest)));
+        QCOMPARE(under("Methode", "Kisten").remove(u' '), QStringLiteral("Grond2.147.483.647"));
+        QCOMPARE(printed.pageOf(QStringLiteral("…")), -1);
+        QString title;
+        const auto titleLine = printed.lineOf(QStringLiteral("Voorjaar"));
+        QVERIFY(titleLine);
+        for (const PdfWord &w : titleLine->words)
+            title += w.text + u' ';
+        QVERIFY2(title.contains(programme.name), qPrintable(title));
     }
 
     void anEmptyProgrammeSaysSo()

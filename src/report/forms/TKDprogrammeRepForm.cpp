@@ -50,6 +50,9 @@ QList<Column> columns(std::initializer_list<std::tuple<const char *, double, Qt:
     QList<Column> result;
     double left = 0;
     for (const auto &[heading, width, alignment] : spec) {
+        // A figure followed by a text ends a blank's width earlier, so that they read apart.
+        if (!result.isEmpty() && result.last().alignment == Qt::AlignRight && alignment == Qt::AlignLeft)
+            result.last().width -= 2.5;
         result.append({QString::fromUtf8(heading), left, width, alignment});
         left += width;
     }
@@ -238,6 +241,12 @@ bool fitsOneLine(const QString &value, double columnWidth)
     return metrics.horizontalAdvance(value) <= mmToUnits(columnWidth - 2 * Padding);
 }
 
+// A date with its week: "1-2-2027 wk 5".
+QString dated(const QDate &day)
+{
+    return ProgrammeWording::date(day) + QStringLiteral(" ") + ProgrammeWording::week(day);
+}
+
 QString count(const std::optional<qint64> &value)
 {
     return value ? ProgrammeWording::count(*value) : QString();
@@ -260,22 +269,18 @@ QString statusText(const BatchResult &b)
 
 QList<Column> batchColumns()
 {
-    return columns({{"Regel", 11, R},
-                    {"Cultivar", 38, L},
+    return columns({{"Regel", 13, R},
+                    {"Cultivar", 36, L},
                     {"Herkomst", 26, L},
                     {"Zift", 13, L},
                     {"Methode", 15, L},
                     {"Bollen", 15, R},
                     {"Kisten", 11, R},
-                    {"Trays", 11, R},
-                    {"G-stadium", 16.5, L},
-                    {"", 9, L},
-                    {"Koelen", 16.5, L},
-                    {"", 9, L},
-                    {"Inhalen", 16.5, L},
-                    {"", 9, L},
-                    {"Oogsteind", 16.5, L},
-                    {"", 9, L},
+                    {"Trays", 13, R},
+                    {"G-stadium", 25, L},
+                    {"Koelen", 25, L},
+                    {"Inhalen", 25, L},
+                    {"Oogsteind", 25, L},
                     {"Status", 271.6 - 242, L}});
 }
 
@@ -290,8 +295,7 @@ QStringList batchValues(const BatchResult &b)
                        count(b.boxes),
                        count(b.trays)};
     for (const QDate &day : {b.gStage, b.coolingStart, b.housing, b.harvestEnd})
-        values << (b.counted() ? ProgrammeWording::date(day) : QString())
-               << (b.counted() ? ProgrammeWording::week(day) : QString());
+        values << (b.counted() ? dated(day) : QString());
     values << statusText(b);
     return values;
 }
@@ -328,10 +332,8 @@ QList<Column> orderColumns()
                     {"Bollen", 25, R},
                     {"Resterend", 25, R},
                     {"Tekort", 25, R},
-                    {"Eerste G-stadium", 18, L},
-                    {"", 9, L},
-                    {"Eerste koelstart", 18, L},
-                    {"", 9, L}});
+                    {"Eerste G-stadium", 30, L},
+                    {"Eerste koelstart", 30, L}});
 }
 
 } // namespace
@@ -490,9 +492,8 @@ void ProgrammeLayout::addOrders(const ProgrammeResult &result)
         ProgrammeBlock &block = table.block(RowHeight);
         row(block, table.take(), RowHeight, table.cols,
             {o.cultivar, o.origin, o.size, ProgrammeWording::count(o.bulbs),
-             ProgrammeWording::count(o.remaining), ProgrammeWording::count(o.shortfall),
-             ProgrammeWording::date(o.firstGStage), ProgrammeWording::week(o.firstGStage),
-             ProgrammeWording::date(o.firstCoolingStart), ProgrammeWording::week(o.firstCoolingStart)},
+             ProgrammeWording::count(o.remaining), ProgrammeWording::count(o.shortfall), dated(o.firstGStage),
+             dated(o.firstCoolingStart)},
             colours);
     }
     ProgrammeBlock &total = table.block(RowHeight + 0.6);
