@@ -235,9 +235,8 @@ constexpr Qt::Alignment L = Qt::AlignLeft;
 constexpr Qt::Alignment R = Qt::AlignRight;
 
 // Whether a value prints on one line of its column at the rows' own size.
-bool fitsOneLine(const QString &value, double columnWidth)
+bool fitsOneLine(const QFontMetricsF &metrics, const QString &value, double columnWidth)
 {
-    static const QFontMetricsF metrics(ReportFont(8));
     return metrics.horizontalAdvance(value) <= mmToUnits(columnWidth - 2 * Padding);
 }
 
@@ -373,6 +372,7 @@ void ProgrammeLayout::addBatches(const ProgrammeResult &result)
     const auto batches = [](qint64 n) {
         return n == 1 ? QStringLiteral("1 partij") : QStringLiteral("%1 partijen").arg(n);
     };
+    const QFontMetricsF rowMetrics(ReportFont(8));
     std::optional<IsoWeek> group;
     bool unplannedShown = false;
     for (const BatchResult *b : std::as_const(order)) {
@@ -395,7 +395,7 @@ void ProgrammeLayout::addBatches(const ProgrammeResult &result)
         // A long name gets a second line rather than very small letters.
         double valuesHeight = RowHeight;
         for (qsizetype i = 0; i < values.size(); ++i)
-            if (!fitsOneLine(values.at(i), table.cols.at(i).width))
+            if (!fitsOneLine(rowMetrics, values.at(i), table.cols.at(i).width))
                 valuesHeight = TwoLineRowHeight;
         const QString messages = b->status > 0 ? b->messages.join(u' ').simplified() : QString();
         const double rowHeight = valuesHeight + (messages.isEmpty() ? 0 : MessageHeight);

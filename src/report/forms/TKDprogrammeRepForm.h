@@ -45,6 +45,16 @@ public:
     // The height the chart gets on paper, in millimetres.
     static constexpr double ChartHeight = 95.0;
 
+    // One band carries each block of the print-out in turn (a heading, a table row, the
+    // chart); the column header band repeats a table's headings on its next pages.
+    TReportBand *BodyBand;
+    TReportBand *ColumnHeaderBand;
+    // The programme's lines in the title band.
+    TReportLabel *ProgrammeNameLabel;
+    TReportLabel *SeasonLabel;
+    TReportLabel *CapacityLabel;
+    TReportLabel *CountsLabel;
+
 protected:
     void KDreportBeforePrint() override;
 
@@ -57,17 +67,6 @@ private:
     ProgrammeResult result_;
     ChartPainter chart_;
     std::unique_ptr<ProgrammeLayout> layout_;
-
-public:
-    // One band carries each block of the print-out in turn (a heading, a table row, the
-    // chart); the column header band repeats a table's headings on its next pages.
-    TReportBand *BodyBand;
-    TReportBand *ColumnHeaderBand;
-    // The programme's lines in the title band.
-    TReportLabel *ProgrammeNameLabel;
-    TReportLabel *SeasonLabel;
-    TReportLabel *CapacityLabel;
-    TReportLabel *CountsLabel;
 };
 
 } // namespace kv
