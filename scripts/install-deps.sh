@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   poppler-utils
+  python3-icalendar
   qt6-translations-l10n
   clang libclang-rt-14-dev
   locales

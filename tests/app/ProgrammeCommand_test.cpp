@@ -4,6 +4,7 @@
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TableRecordWriter.h"
 #include "domain/programme/ProgrammeStore.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 
@@ -412,4 +413,121 @@ INSTANTIATE_TEST_SUITE_P(
         QStringList{QStringLiteral("--name"), QStringLiteral("Voorjaar"), QStringLiteral("--plan"),
                     QStringLiteral("PLAN")},
         QStringList{QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--plan"),
-                    QStringLiteral("PLAN"), QStringLiteral("--weeks"), QStringLiteral("1")}));
+                    QStringLiteral("PLAN"), QStringLiteral("--weeks"), QStringLiteral("1")},
+        QStringList{QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--plan"),
+                    QStringLiteral("PLAN"), QStringLiteral("--format"), QStringLiteral("xlsx")},
+        QStringList{QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--plan"),
+                    QStringLiteral("PLAN"), QStringLiteral("--format"), QStringLiteral("csv"),
+                    QStringLiteral("--table"), QStringLiteral("batches")},
+        QStringList{QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--plan"),
+                    QStringLiteral("PLAN"), QStringLiteral("--format"), QStringLiteral("ics"),
+                    QStringLiteral("--table"), QStringLiteral("orders")}));
+
+// The weeks and the orders for a spreadsheet, the dates for a calendar: the same figures
+// as the JSON.
+TEST_F(ProgrammeCommand, WritesTheWeeksAndOrdersAsCsvAndTheDatesAsACalendar)
+{
+    const QStringList planned{QStringLiteral("--season"),        QStringLiteral("2026"),
+                              QStringLiteral("--plan"),          plan(abbaPlan),
+                              QStringLiteral("--cold-capacity"), QStringLiteral("40")};
+    const QJsonObject o = json(programme(planned));
+    const QJsonArray weeks = o.value(QLatin1String("weeks")).toArray();
+
+    const CliResult csv = programme(planned + QStringList{QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    const QList<QByteArray> rows = csv.out.mid(3).split('\n');
+    ASSERT_EQ(rows.size(), weeks.size() + 2); // heading, weeks, nothing after the last CR LF
+    EXPECT_TRUE(rows.at(0).startsWith("Jaar;Week;Maandag;"));
+    for (qsizetype i = 0; i < weeks.size(); ++i) {
+        const QJsonObject w = weeks.at(i).toObject();
+        const QList<QByteArray> fields = rows.at(i + 1).chopped(1).split(';');
+        EXPECT_EQ(fields.at(2), w.value(QLatin1String("monday")).toString().toUtf8());
+        EXPECT_EQ(fields.at(6).toInt(),
+                  w.value(QLatin1String("cold_room")).toObject().value(QLatin1String("boxes")).toInt());
+        EXPECT_EQ(fields.at(13).toInt(), w.value(QLatin1String("harvest")).toInt());
+    }
+    EXPECT_TRUE(csv.out.contains(";50;40;125,0;")) << csv.out.toStdString(); // 50 boxes of 40
+
+    const CliResult orders =
+        programme(planned + QStringList{QStringLiteral("--format"), QStringLiteral("csv"),
+                                        QStringLiteral("--table"), QStringLiteral("orders")});
+    ASSERT_EQ(orders.exitCode, 0) << orders.err.toStdString();
+    EXPECT_TRUE(orders.out.contains("\r\nAbba;Flevoland;10/11;5000;4000;1000;")) << orders.out.toStdString();
+
+    const CliResult calendar =
+        programme(planned + QStringList{QStringLiteral("--format"), QStringLiteral("ics")});
+    ASSERT_EQ(calendar.exitCode, 0) << calendar.err.toStdString();
+    EXPECT_TRUE(calendar.out.startsWith("BEGIN:VCALENDAR\r\n"));
+    const QString housing = o.value(QLatin1String("batches"))
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(QLatin1String("housing"))
+                                .toString()
+                                .remove(u'-');
+    EXPECT_TRUE(calendar.out.contains("DTSTART;VALUE=DATE:" + housing.toUtf8() + "\r\n"));
+    EXPECT_TRUE(calendar.out.contains("SUMMARY:Inhalen Abba 10/11 (Grond)\\, 5.000 bollen\\, wk "));
+}
+
+// A stored programme exported again after a batch moved keeps its events' UIDs.
+TEST_F(ProgrammeCommand, AStoredProgrammesCalendarKeepsItsUidsWhenSavedAgain)
+{
+    const auto uids = [](const QByteArray &calendar) {
+        QStringList found;
+        for (const QByteArray &line : calendar.split('\n'))
+            if (line.startsWith("UID:"))
+                found << QString::fromUtf8(line.mid(4).trimmed());
+        return found;
+    };
+    const QStringList save{QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--save"),
+                           QStringLiteral("Voorjaar"), QStringLiteral("--plan")};
+    ASSERT_EQ(programme(save + QStringList{plan(abbaPlan)}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("voorjaar.ics"));
+    const QStringList exportIt{QStringLiteral("--name"),   QStringLiteral("Voorjaar"),
+                               QStringLiteral("--format"), QStringLiteral("ics"),
+                               QStringLiteral("--out"),    out};
+    ASSERT_EQ(programme(exportIt).exitCode, 0);
+    QFile first(out);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+
+    QByteArray moved = abbaPlan;
+    moved.replace("2027-02-12", "2027-02-26");
+    ASSERT_EQ(programme(save + QStringList{plan(moved)}).exitCode, 0);
+    ASSERT_EQ(programme(exportIt).exitCode, 0);
+    QFile second(out);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const QByteArray after = second.readAll();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(uids(after), uids(before));
+    EXPECT_EQ(uids(before).size(), 8);
+}
+
+// Whatever the format, the output never replaces the database it was computed from.
+TEST_F(ProgrammeCommand, NeverWritesOntoTheDatabasesOwnFiles)
+{
+    ASSERT_EQ(programme({QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--save"),
+                         QStringLiteral("Voorjaar"), QStringLiteral("--plan"), plan(abbaPlan)})
+                  .exitCode,
+              0);
+    const QStringList ownFiles = DatabaseLocation::ownFiles(db);
+    if (ownFiles.isEmpty())
+        GTEST_SKIP() << "a server database has no files of its own here";
+    for (const char *format : {"json", "csv", "ics"}) {
+        SCOPED_TRACE(format);
+        const CliResult refused =
+            programme({QStringLiteral("--name"), QStringLiteral("Voorjaar"), QStringLiteral("--format"),
+                       QString::fromLatin1(format), QStringLiteral("--out"), ownFiles.first()});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err.count('\n'), 1) << refused.err.toStdString();
+        EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Voorjaar")});
+    }
+    // Nor is a programme stored when its output is refused.
+    const CliResult refused =
+        programme({QStringLiteral("--season"), QStringLiteral("2026"), QStringLiteral("--save"),
+                   QStringLiteral("Najaar"), QStringLiteral("--plan"), plan(abbaPlan),
+                   QStringLiteral("--out"), ownFiles.first()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Voorjaar")});
+}

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -214,6 +216,74 @@ TEST_F(ReportCommandTest, ScheduleWithoutItsSizeRecordOrWithBadArgumentsWritesNo
         EXPECT_EQ(errorLines(r.errText()).size(), 1) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
+}
+
+// A stored programme printed without a display: its batches, weeks and page numbers.
+TEST_F(ReportCommandTest, WritesAStoredProgrammeWithoutADisplay)
+{
+    const QString plan = dir.filePath(QStringLiteral("plan.csv"));
+    QFile planFile(plan);
+    ASSERT_TRUE(planFile.open(QIODevice::WriteOnly));
+    planFile.write("cultivar;origin;size;method;harvest_end;bulbs\n"
+                   "Apeldoorn;Flevoland;12/+;grond;2001-02-09;5000\n"
+                   "Apeldoorn;Flevoland;11/12;grond;2001-W08;1200\n");
+    planFile.close();
+    const CliResult saved =
+        run({QStringLiteral("programme"), QStringLiteral("--db"), database, QStringLiteral("--season"),
+             QStringLiteral("2000"), QStringLiteral("--plan"), plan, QStringLiteral("--cold-capacity"),
+             QStringLiteral("20"), QStringLiteral("--save"), QStringLiteral("Voorjaar 2001")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const QJsonObject first = QJsonDocument::fromJson(saved.out)
+                                  .object()
+                                  .value(QLatin1String("batches"))
+                                  .toArray()
+                                  .at(0)
+                                  .toObject();
+
+    const QString pdf = dir.filePath(QStringLiteral("programma.pdf"));
+    const CliResult r =
+        run({QStringLiteral("report"), QStringLiteral("programme"), QStringLiteral("--db"), database,
+             QStringLiteral("--name"), QStringLiteral("voorjaar 2001"), QStringLiteral("--out"), pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    const QString text = pdfText(pdf);
+    for (const QString &expected :
+         {QStringLiteral("Broeiprogramma"), QStringLiteral("Voorjaar 2001"),
+          QStringLiteral("Seizoen 2000/2001"), QStringLiteral("Koelcel: 20 kisten; kas: geen grens"),
+          QStringLiteral("Partijen per inhaalweek"), QStringLiteral("Bezetting per week"),
+          QStringLiteral("Bestellijst"), QStringLiteral("Pagina 1"),
+          QDate::fromString(first.value(QLatin1String("housing")).toString(), Qt::ISODate)
+              .toString(QStringLiteral("d-M-yyyy"))})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(ReportCommandTest, AProgrammeThatCannotBePrintedWritesNothing)
+{
+    const QString pdf = dir.filePath(QStringLiteral("programma.pdf"));
+    const QString ownFile = QDir(database).filePath(QStringLiteral("kelvadorn.sqlite"));
+    ASSERT_TRUE(QFile::exists(ownFile));
+    const QFileInfo before(ownFile);
+    const QStringList base{QStringLiteral("report"), QStringLiteral("programme"), QStringLiteral("--db"),
+                           database};
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString out;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("--out"), pdf}, 2, pdf},
+        {{QStringLiteral("--name"), QStringLiteral("Najaar")}, 2, pdf},
+        {{QStringLiteral("--name"), QStringLiteral("Najaar"), QStringLiteral("--out"), pdf}, 1, pdf},
+        {{QStringLiteral("--name"), QStringLiteral("Najaar"), QStringLiteral("--out"), ownFile}, 1, ownFile},
+    };
+    for (const Case &c : cases) {
+        const CliResult r = run(base + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(errorLines(r.errText()).size(), 1) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(QFileInfo(ownFile).size(), before.size());
+    EXPECT_EQ(QFileInfo(ownFile).lastModified(), before.lastModified());
 }
 
 } // namespace

@@ -1,18 +1,24 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
+#include "domain/programme/ExportFile.h"
 #include "domain/programme/PlanReader.h"
 #include "domain/programme/ProgrammeCalculation.h"
+#include "domain/programme/ProgrammeCalendar.h"
+#include "domain/programme/ProgrammeCsv.h"
 #include "domain/programme/ProgrammeJson.h"
 #include "domain/programme/ProgrammePlan.h"
 #include "domain/programme/ProgrammeStore.h"
+#include "domain/programme/StoredProgramme.h"
 #include "domain/schedule/SizeRecordLookup.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/database/TDatabase.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -43,13 +49,53 @@ QByteArray readPlan(const QString &path)
     return file.read(PlanReader::MaxBytes + 1);
 }
 
+// What the programme is written as: JSON (everything), one CSV table, or a calendar.
+enum class Format { Json, CsvWeeks, CsvOrders, Calendar };
+
+Format format(const cli::CliOptions &options)
+{
+    const QString name = options.value(QStringLiteral("format"), QStringLiteral("json"));
+    const bool csv = name == QLatin1String("csv");
+    if (options.has(QStringLiteral("table")) && !csv)
+        throw cli::UsageError(QStringLiteral("--table chooses the table of --format csv"));
+    if (name == QLatin1String("json"))
+        return Format::Json;
+    if (name == QLatin1String("ics"))
+        return Format::Calendar;
+    if (!csv)
+        throw cli::UsageError(QStringLiteral("bad --format '%1': expected json, csv or ics").arg(name));
+    const QString table = options.value(QStringLiteral("table"), QStringLiteral("weeks"));
+    if (table == QLatin1String("weeks"))
+        return Format::CsvWeeks;
+    if (table == QLatin1String("orders"))
+        return Format::CsvOrders;
+    throw cli::UsageError(QStringLiteral("bad --table '%1': expected weeks or orders").arg(table));
+}
+
+QByteArray written(Format format, const Programme &programme, const ProgrammeResult &result)
+{
+    switch (format) {
+    case Format::CsvWeeks:
+        return ProgrammeCsv::weeks(programme, result);
+    case Format::CsvOrders:
+        return ProgrammeCsv::orders(result);
+    case Format::Calendar:
+        return ProgrammeCalendar::write(programme, result, Clock::now());
+    case Format::Json:
+        break;
+    }
+    return ProgrammeJson::write(result);
+}
+
 int runProgramme(const QStringList &args)
 {
     const cli::CliOptions options(
         args, {QStringLiteral("db"), QStringLiteral("season"), QStringLiteral("plan"), QStringLiteral("out"),
                QStringLiteral("cold-capacity"), QStringLiteral("greenhouse-capacity"), QStringLiteral("save"),
-               QStringLiteral("name"), QStringLiteral("locale")});
+               QStringLiteral("name"), QStringLiteral("locale"), QStringLiteral("format"),
+               QStringLiteral("table")});
     const QString db = options.required(QStringLiteral("db"));
+    const Format outputFormat = format(options);
     const bool stored = options.has(QStringLiteral("name"));
     if (stored) {
         for (const char *planOnly : {"plan", "season", "cold-capacity", "greenhouse-capacity", "save"})
@@ -64,36 +110,29 @@ int runProgramme(const QStringList &args)
         throw cli::UsageError(QStringLiteral("bad --save: a programme name has 1 to %1 characters")
                                   .arg(ProgrammeStore::NameLength));
     const QLocale locale = options.locale();
+    // A file that may not be written is refused before anything is stored.
+    if (options.has(QStringLiteral("out")))
+        OutputFile::checked(options.value(QStringLiteral("out")), DatabaseLocation::ownFiles(db));
 
     Programme programme;
     QList<PlanProblem> problems;
-    {
-        QList<PlanLine> lines;
-        if (stored) {
-            ReadOnlyDatabaseFile database(db);
-            const auto found =
-                ProgrammeStore::Load(database.connection(), options.value(QStringLiteral("name")));
-            if (!found)
-                throw Exception(QStringLiteral("no programme named '%1' in %2")
-                                    .arg(options.value(QStringLiteral("name")), db));
-            programme.name = found->name;
-            programme.season = found->season;
-            programme.coldRoomBoxes = found->coldRoomBoxes;
-            programme.greenhouseTrays = found->greenhouseTrays;
-            lines = found->lines;
-        } else {
-            programme.name = saveAs;
-            programme.season = options.season(QStringLiteral("season"));
-            programme.coldRoomBoxes = capacity(options, QStringLiteral("cold-capacity"), "boxes");
-            programme.greenhouseTrays = capacity(options, QStringLiteral("greenhouse-capacity"), "trays");
-            const PlanReader::Plan plan =
-                PlanReader::read(readPlan(options.required(QStringLiteral("plan"))));
-            lines = plan.lines;
-            problems = plan.problems;
-        }
+    if (stored) {
+        const QString name = options.value(QStringLiteral("name"));
+        auto loaded = StoredProgramme::load(db, name);
+        if (!loaded)
+            throw Exception(QStringLiteral("no programme named '%1' in %2").arg(name, db));
+        programme = loaded->programme;
+        problems = loaded->problems;
+    } else {
+        programme.name = saveAs;
+        programme.season = options.season(QStringLiteral("season"));
+        programme.coldRoomBoxes = capacity(options, QStringLiteral("cold-capacity"), "boxes");
+        programme.greenhouseTrays = capacity(options, QStringLiteral("greenhouse-capacity"), "trays");
+        const PlanReader::Plan plan = PlanReader::read(readPlan(options.required(QStringLiteral("plan"))));
+        problems = plan.problems;
         ReadOnlyDatabaseFile database(db);
         SizeRecordLookup lookup(database.connection());
-        programme.batches = ProgrammePlan::batches(programme.season, lines, lookup, problems);
+        programme.batches = ProgrammePlan::batches(programme.season, plan.lines, lookup, problems);
     }
     if (!problems.isEmpty()) {
         std::stable_sort(problems.begin(), problems.end(),
@@ -103,27 +142,25 @@ int runProgramme(const QStringList &args)
         return cli::ExitFailure;
     }
 
-    const QByteArray json = ProgrammeJson::write(ProgrammeCalculation(locale).compute(programme));
+    const QByteArray output =
+        written(outputFormat, programme, ProgrammeCalculation(locale).compute(programme));
     if (!saveAs.isEmpty()) {
         const std::shared_ptr<TDatabase> database = TDatabase::acquire(db);
         ProgrammeStore::Save(*database, programme);
     }
-    if (options.has(QStringLiteral("out"))) {
-        const QString path = options.value(QStringLiteral("out"));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !out.commit())
-            throw Exception(QStringLiteral("cannot write %1").arg(path));
-    } else {
-        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    }
+    if (options.has(QStringLiteral("out")))
+        ExportFile::write(options.value(QStringLiteral("out")), output, DatabaseLocation::ownFiles(db));
+    else
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
     return 0;
 }
 
 const cli::Registration registration(
     QStringLiteral("programme"),
-    QStringLiteral("a season's forcing programme from a plan (CSV) or a stored one, as JSON "
-                   "(--db --season --plan [--out --cold-capacity --greenhouse-capacity --save NAME] | --db "
-                   "--name NAME)"),
+    QStringLiteral(
+        "a season's forcing programme from a plan (CSV) or a stored one, as JSON, CSV or "
+        "iCalendar (--db --season --plan [--out --cold-capacity --greenhouse-capacity --save NAME] | "
+        "--db --name NAME [--out]; [--format json|csv|ics] [--table weeks|orders])"),
     [](const QStringList &args) { return cli::runCommand("programme", [&] { return runProgramme(args); }); });
 
 } // namespace

@@ -4,12 +4,15 @@
 //     [--source SOURCE] --size SIZE [--method grond|water|ijstulpen]
 //     [--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD]
 //     [--cooling-unit days|weeks] [--intermediate-unit days|weeks]
-// The cultivar list and the schedule print-out as the program prints them, written into
-// a PDF file without a display.
+// kelvadorn-cli report programme --db FOLDER --name NAME --out FILE.pdf
+// The cultivar list, the schedule print-out and a stored forcing programme as the program
+// prints them, written into a PDF file without a display.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/CodeTables.h"
 #include "domain/cultivardb/TDMod.h"
+#include "domain/programme/ProgrammeCalculation.h"
+#include "domain/programme/StoredProgramme.h"
 #include "domain/schedule/ScheduleScenario.h"
 #include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
@@ -18,6 +21,7 @@
 #include "platform/settings/THMRegistry.h"
 #include "report/engine/PageOutput.h"
 #include "report/forms/TKDcultivarListRepForm.h"
+#include "report/forms/TKDprogrammeRepForm.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QCoreApplication>
@@ -38,7 +42,8 @@ const char *Usage =
     "       kelvadorn-cli report schedule --db FOLDER --out FILE.pdf --season YEAR --cultivar NAME "
     "[--source SOURCE] --size SIZE [--method grond|water|ijstulpen] "
     "[--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD] "
-    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]";
+    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]\n"
+    "       kelvadorn-cli report programme --db FOLDER --name NAME --out FILE.pdf";
 
 // 1 for days, 7 for weeks; the settings' unit when the option is absent.
 int periodUnit(const cli::CliOptions &options, const QString &name, const QString &setting)
@@ -189,22 +194,53 @@ int runSchedule(const QStringList &args)
     return 0;
 }
 
+int runProgramme(const QStringList &args)
+{
+    const cli::CliOptions options(args,
+                                  {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("name")});
+    const QString db = options.required(QStringLiteral("db"));
+    const QString out = options.required(QStringLiteral("out"));
+    const QString name = options.required(QStringLiteral("name"));
+
+    try {
+        const QString target = OutputFile::checked(out, DatabaseLocation::ownFiles(db));
+        const auto loaded = StoredProgramme::load(db, name);
+        if (!loaded)
+            throw Exception(QStringLiteral("no programme named '%1' in %2").arg(cli::printable(name), db));
+        if (!loaded->problems.isEmpty()) {
+            for (const PlanProblem &problem : loaded->problems)
+                cli::printError("report", QStringLiteral("line %1: %2").arg(problem.line).arg(problem.text));
+            return 1;
+        }
+        const Programme &programme = loaded->programme;
+        TKDprogrammeRepForm::SaveProgrammePdf(programme, ProgrammeCalculation(QLocale()).compute(programme),
+                                              target);
+    } catch (const Exception &error) {
+        cli::printError("report", error.message());
+        return 1;
+    }
+    return 0;
+}
+
 int run(const QStringList &args)
 {
     return cli::runCommand("report", [&] {
         const QString report = args.isEmpty() ? QString() : args.first();
-        if (report != QLatin1String("cultivar-list") && report != QLatin1String("schedule"))
+        if (report != QLatin1String("cultivar-list") && report != QLatin1String("schedule") &&
+            report != QLatin1String("programme"))
             throw cli::UsageError(QString::fromLatin1(Usage));
         // Reports print the application's name.
         QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
         ApplyProgramLocale();
+        if (report == QLatin1String("programme"))
+            return runProgramme(args.mid(1));
         return report == QLatin1String("schedule") ? runSchedule(args.mid(1)) : runCultivarList(args.mid(1));
     });
 }
 
 const cli::Registration
     registration(QStringLiteral("report"),
-                 QStringLiteral("write a report (cultivar-list, schedule) into a PDF file"), run,
+                 QStringLiteral("write a report (cultivar-list, schedule, programme) into a PDF file"), run,
                  cli::NeedsFonts::Windows);
 
 } // namespace

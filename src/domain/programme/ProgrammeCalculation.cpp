@@ -122,6 +122,7 @@ BatchResult ProgrammeCalculation::planBatch(int season, const ProgrammeBatch &ba
         const auto kind =
             HarvestDistribution::kindOf(field(methodField(QStringLiteral("Oogstverdeling"), batch.method)));
         result.harvest = HarvestDistribution::byWeek(kind, days, result.harvestEnd, batch.bulbs);
+        result.harvestStart = result.harvestEnd.addDays(1 - days);
     }
     return result;
 }

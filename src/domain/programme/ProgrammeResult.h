@@ -26,6 +26,7 @@ struct BatchResult {
     int status = 0;
     QStringList messages;
     int lateDays = 0;                          // the harvest end lies this many days after the market date
+    QDate harvestStart;                        // the first harvest day (counted batches only)
     QList<std::pair<IsoWeek, qint64>> harvest; // whole flowers per week
 
     // "niet planbaar" (status 2) batches are listed but left out of every total.
