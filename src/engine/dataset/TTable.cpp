@@ -910,15 +910,17 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
     QStringList columns;
     QVariantList params;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TFieldDef *def = definition_.findField(fields[i]->FieldName());
-        if (!def)
-            continue;
+        // An update writes the changed fields only, so only those are looked up.
         if (!inserting && values.at(int(i)) == oldValues.at(int(i)) &&
             values.at(int(i)).isNull() == oldValues.at(int(i)).isNull())
             continue;
-        const bool keyField = definition_.fieldPosition(def->name) < definition_.primaryKeyCount;
-        columns.append(q(def->name));
-        params.append(sqlValue(*def, values.at(int(i)), keyField));
+        const int position = definition_.fieldPosition(fields[i]->FieldName());
+        if (position < 0)
+            continue;
+        const TFieldDef &def = definition_.fields.at(position);
+        const bool keyField = position < definition_.primaryKeyCount;
+        columns.append(q(def.name));
+        params.append(sqlValue(def, values.at(int(i)), keyField));
     }
     if (inserting) {
         if (columns.isEmpty())
@@ -937,10 +939,12 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
     for (const QString &column : columns)
         assignments.append(column + QStringLiteral(" = ?"));
     params.append(id);
-    SqlStatement::execute(
-        db,
+    // A walk that edits many records changes the same fields in each: prepared once.
+    SqlStatement &update = statement(
         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assignments.join(QLatin1String(", "))),
-        params);
+        params, 1);
+    update.exec();
+    update.reset();
     if (db.changes() == 0)
         throw EDatabaseError(QStringLiteral("Record/key deleted."));
     return id;
