@@ -1,7 +1,9 @@
 // copy [CULTIVARS]: the copy of soil forcing data into the water and ice fields of every
 // size of every cultivar (default 10000 cultivars), through the data module with its
-// record rules and stock flags, against one SQL UPDATE of the same columns on the same
-// database file as the floor.
+// record rules and stock flags, against one SQL UPDATE of the same columns as the floor.
+// The floor runs on a second database generated from the same seed: on the program's own
+// file it would have copied the values already, and the program would then find nothing
+// changed and write nothing.
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchRegistry.h"
@@ -49,16 +51,21 @@ int run(const QStringList &args)
     const QString folder = PrepareKelvaFolder(dir);
 
     const auto counts = GeneratedDatabase::Create(folder, cultivars);
+    const QString floorFolder = dir.filePath(QStringLiteral("floor"));
+    QDir().mkpath(floorFolder);
+    GeneratedDatabase::Create(floorFolder, cultivars);
+    const std::shared_ptr<TDatabase> floorDatabase = TDatabase::acquire(floorFolder);
+
     TDMod dmod;
     dmod.DataModuleCreate();
-    TDatabase &database = dmod.tbCdata.Database();
-
-    const qint64 floorBefore = floorMs(database);
+    const qint64 floorBefore = floorMs(*floorDatabase);
     QElapsedTimer timer;
     timer.start();
     dmod.CopySoilToWaterIceAll();
     const qint64 programMs = std::max<qint64>(timer.elapsed(), 1);
-    const qint64 floor = std::min(floorBefore, floorMs(database));
+    // The second floor writes the values the first one wrote: the same work for the
+    // storage, which rewrites every row it updates.
+    const qint64 floor = std::min(floorBefore, floorMs(*floorDatabase));
 
     std::printf("copy soil to water/ice, all %d cultivars (%d sizes) through the data module: %lld ms\n",
                 counts.cultivars, counts.sizes, programMs);

@@ -24,7 +24,7 @@ void ScriptedProgressView::hide()
 void ScriptedProgressView::processEvents()
 {
     ++record_->processEventsCount;
-    if (cancelOnNextRound_) {
+    if (cancelOnNextRound_ || (cancelAtPosition_ >= 0 && position_ >= cancelAtPosition_)) {
         cancelOnNextRound_ = false;
         cancelPressed_ = true;
         pausedRounds_ = 0; // Cancel ends a pause
@@ -74,7 +74,7 @@ std::unique_ptr<ProgressView> ScriptedUi::createProgressView()
 {
     auto record = std::make_shared<ScriptedProgressView::Record>();
     progressBoxes << record;
-    return std::make_unique<ScriptedProgressView>(record);
+    return std::make_unique<ScriptedProgressView>(record, cancelProgressAt);
 }
 
 } // namespace kv

@@ -25,7 +25,10 @@ public:
         bool cancelVisible = true;
         bool playPauseVisible = false;
     };
-    explicit ScriptedProgressView(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    explicit ScriptedProgressView(std::shared_ptr<Record> record, int cancelAtPosition = -1)
+        : record_(std::move(record)), cancelAtPosition_(cancelAtPosition)
+    {
+    }
 
     void setCaption(const QString &caption) override { record_->captions << caption; }
     void setCancelVisible(bool visible) override { record_->cancelVisible = visible; }
@@ -52,6 +55,7 @@ private:
     bool cancelPressed_ = false;
     bool cancelOnNextRound_ = false;
     int pausedRounds_ = 0;
+    int cancelAtPosition_ = -1;
 };
 
 // The Ui seam for tests: records every message, beep and progress box, and answers
@@ -84,6 +88,9 @@ public:
     QList<QPair<int, int>> beeps;
     // One record per progress box created, in order.
     QList<std::shared_ptr<ScriptedProgressView::Record>> progressBoxes;
+    // The user presses Cancel in the first message round of a progress box whose bar has
+    // reached this position (-1: never): work stopped halfway at a known point.
+    int cancelProgressAt = -1;
     int busyCursorDepth = 0;
     int busyCursorCount = 0;
 

@@ -5,6 +5,7 @@
 #include "engine/dataset/TTable.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -157,8 +158,12 @@ public:
     // Soil forcing data of the current size record into its water and ice fields.
     void CopySoilToWaterIce();
     // The same for every size of every cultivar in the (filtered) list, with a progress
-    // box; the list returns to the cultivar that was current.
+    // box; the list returns to the cultivar that was current. An error or Cancel ends the
+    // walk; what was copied until then stays.
     void CopySoilToWaterIceAll();
+    // How often at most the progress box of the copy for all cultivars is brought up to
+    // date (and asked for Cancel); zero: after every cultivar.
+    std::chrono::milliseconds CopyAllProgressInterval{250};
     // Copies the source's current record into a new record of the destination: blobs
     // whole, other fields unless excluded (names ignore case), the key field made unique
     // within the source. With a key field the source is first put on the destination's
@@ -231,6 +236,10 @@ private:
     void tbAllCsizesCalcFields(TDataSet *dataSet);
     void tbCdataFilterRecord(TDataSet *dataSet, bool &accept);
     void tbCsizesAfterPost(TDataSet *dataSet);
+    // Stock flags of the current cultivar once, not after every size (a walk that changes
+    // none of the figures they come from); cleared for each cultivar.
+    bool stockFlagsOncePerCultivar_ = false;
+    bool stockFlagsCurrent_ = false;
     void dsCdataDataChange(TDataSource *sender, TField *field);
     void dsCsizesDataChange(TDataSource *sender, TField *field);
 

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <vector>
 
 namespace kv {
 
@@ -134,57 +135,124 @@ private:
     QList<TTable *> cursors_;
 };
 
-// A transaction over the walk of many records, committed in short batches so that other
-// programs on the same database wait a moment at most. On an error or cancel everything
-// written so far is kept, as if each post had been committed by itself: every post is one
-// statement, and a failed statement has already been undone by the database.
-class BatchedTransaction {
+// The transaction of a walk that writes many records: one commit at its end, also when
+// an error or Cancel ends the walk early, so that what was written stays as if each post
+// had been committed by itself (a failed post is one statement, which the database has
+// already undone).
+class KeptTransaction {
 public:
-    explicit BatchedTransaction(TDatabase &database) : database_(database)
+    explicit KeptTransaction(TDatabase &database)
     {
         // Inside a transaction of the caller the caller decides when to commit.
-        if (database_.connected() && !database_.connection().inTransaction())
-            begin();
+        if (database.connected() && !database.connection().inTransaction())
+            transaction_ = std::make_unique<SqlTransaction>(database);
     }
-    ~BatchedTransaction()
+    ~KeptTransaction()
     {
         try {
-            commit();
+            if (transaction_)
+                transaction_->commit();
         } catch (const Exception &) {
             // The transaction object rolls back what it could not commit.
         }
     }
-    BatchedTransaction(const BatchedTransaction &) = delete;
-    BatchedTransaction &operator=(const BatchedTransaction &) = delete;
+    KeptTransaction(const KeptTransaction &) = delete;
+    KeptTransaction &operator=(const KeptTransaction &) = delete;
 
-    // Commits when the current batch has run long enough, and starts the next one.
-    void checkpoint()
+private:
+    std::unique_ptr<SqlTransaction> transaction_;
+};
+
+// The water and ice fields of the size list with the soil field each takes its value
+// from, looked up once for a walk over many sizes.
+class SoilToWaterIceFields {
+public:
+    explicit SoilToWaterIceFields(const TDataSet &sizes)
     {
-        if (!transaction_ || timer_.elapsed() < BatchMilliseconds)
-            return;
-        commit();
-        begin();
+        for (const auto &[target, source] : SoilToWaterIce)
+            pairs_.push_back({sizes.FieldByName(QString::fromLatin1(source)),
+                              sizes.FieldByName(QString::fromLatin1(target))});
+    }
+    void copy() const
+    {
+        for (const auto &[from, to] : pairs_)
+            copyValue(*from, *to);
     }
 
 private:
-    static constexpr qint64 BatchMilliseconds = 200;
+    std::vector<std::pair<const TField *, TField *>> pairs_;
+};
 
-    void begin()
-    {
-        transaction_ = std::make_unique<SqlTransaction>(database_);
-        timer_.start();
+// Puts the current size record into edit mode, copies, posts: every rule of an edit runs.
+void copySoilIntoWaterIce(TDataSet &sizes, const SoilToWaterIceFields &fields)
+{
+    sizes.Edit();
+    try {
+        fields.copy();
+        sizes.Post();
+    } catch (...) {
+        // The grower typed nothing here: a copy that cannot be posted is undone.
+        cancelPending(sizes);
+        throw;
     }
-    void commit()
+}
+
+// While a walk copies soil data, the stock flags of a cultivar are recomputed after its
+// first size only: the copy changes none of the figures they come from, so every later
+// size would give the same flags.
+class StockFlagsOncePerCultivar {
+public:
+    StockFlagsOncePerCultivar(bool &once, bool &current) : once_(once), current_(current)
     {
-        if (!transaction_)
-            return;
-        std::unique_ptr<SqlTransaction> transaction = std::move(transaction_);
-        transaction->commit();
+        once_ = true;
+        current_ = false;
+    }
+    ~StockFlagsOncePerCultivar()
+    {
+        once_ = false;
+        current_ = false;
+    }
+    StockFlagsOncePerCultivar(const StockFlagsOncePerCultivar &) = delete;
+    StockFlagsOncePerCultivar &operator=(const StockFlagsOncePerCultivar &) = delete;
+    void nextCultivar() { current_ = false; }
+
+private:
+    bool &once_;
+    bool &current_;
+};
+
+// Brings a progress box up to date a few times a second instead of after every step:
+// each update lets the window's messages run.
+class ProgressPacer {
+public:
+    ProgressPacer(TProgressBox &box, std::chrono::milliseconds interval) : box_(box), interval_(interval)
+    {
+        sinceUpdate_.start();
+    }
+    // Adds a step; answers whether the user cancelled.
+    bool step(double amount)
+    {
+        pending_ += amount;
+        if (sinceUpdate_.elapsed() < interval_.count())
+            return false;
+        return update();
+    }
+    // Shows the steps not shown yet (the whole bar at the end of the work).
+    void finish() { update(); }
+
+private:
+    bool update()
+    {
+        const double amount = pending_;
+        pending_ = 0;
+        sinceUpdate_.start();
+        return box_.StepProgress(amount);
     }
 
-    TDatabase &database_;
-    std::unique_ptr<SqlTransaction> transaction_;
-    QElapsedTimer timer_;
+    TProgressBox &box_;
+    std::chrono::milliseconds interval_;
+    QElapsedTimer sinceUpdate_;
+    double pending_ = 0;
 };
 
 } // namespace
@@ -403,18 +471,7 @@ void TDMod::CopySoilToWaterIce()
 {
     if (!tbCsizes.Active() || tbCsizes.IsEmpty())
         return;
-    tbCsizes.Edit();
-    try {
-        for (const auto &[target, source] : SoilToWaterIce) {
-            const TField *from = tbCsizes.FieldByName(QString::fromLatin1(source));
-            copyValue(*from, *tbCsizes.FieldByName(QString::fromLatin1(target)));
-        }
-        tbCsizes.Post();
-    } catch (...) {
-        // The grower typed nothing here: a copy that cannot be posted is undone.
-        cancelPending(tbCsizes);
-        throw;
-    }
+    copySoilIntoWaterIce(tbCsizes, SoilToWaterIceFields(tbCsizes));
 }
 
 void TDMod::CopySoilToWaterIceAll()
@@ -446,17 +503,25 @@ void TDMod::CopySoilToWaterIceAll()
     box.setPosition(0);
     box.Show();
     try {
-        BatchedTransaction batches(tbCdata.Database());
+        KeptTransaction transaction(tbCdata.Database());
+        StockFlagsOncePerCultivar stockFlags(stockFlagsOncePerCultivar_, stockFlagsCurrent_);
+        ProgressPacer progress(box, CopyAllProgressInterval);
+        const SoilToWaterIceFields fields(tbCsizes);
         const double step = 100.0 / tbCdata.RecordCount();
+        bool cancelled = false;
         for (tbCdata.First(); !tbCdata.Eof(); tbCdata.Next()) {
             // With the list's controls off the sizes do not follow by themselves.
             tbCsizes.Refresh();
+            stockFlags.nextCultivar();
             for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
-                CopySoilToWaterIce();
-            batches.checkpoint();
-            if (box.StepProgress(step))
+                copySoilIntoWaterIce(tbCsizes, fields);
+            if (progress.step(step)) {
+                cancelled = true;
                 break; // what was copied so far stays
+            }
         }
+        if (!cancelled)
+            progress.finish();
     } catch (...) {
         box.Hide();
         restore();

@@ -79,7 +79,10 @@ void TDMod::tbAllCsizesCalcFields(TDataSet *dataSet)
 
 void TDMod::tbCsizesAfterPost(TDataSet *)
 {
+    if (stockFlagsOncePerCultivar_ && stockFlagsCurrent_)
+        return;
     UpdateStockFlags();
+    stockFlagsCurrent_ = stockFlagsOncePerCultivar_;
 }
 
 void TDMod::UpdateStockFlags()

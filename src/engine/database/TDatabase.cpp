@@ -192,11 +192,19 @@ void TDatabase::prepareStorage()
             TLiveSessions(*this).enter();
         }
     } catch (const EDatabaseError &) {
+        lockStatements_.reset();
         connection_.reset();
         db_ = nullptr;
         throw;
     }
     openDatabases().append(this);
+}
+
+RecordLockStatements &TDatabase::recordLockStatements()
+{
+    if (!lockStatements_)
+        lockStatements_ = std::make_unique<RecordLockStatements>(*this);
+    return *lockStatements_;
 }
 
 SqlConnection &TDatabase::connection() const
@@ -219,6 +227,7 @@ void TDatabase::close()
             // A lock or session that cannot be removed now is cleared at the next start.
         }
     }
+    lockStatements_.reset();
     connection_.reset();
     db_ = nullptr;
 }

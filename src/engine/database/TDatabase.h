@@ -8,6 +8,7 @@ struct sqlite3;
 namespace kv {
 
 class SqlConnection;
+struct RecordLockStatements;
 
 // A connection to one database folder: the SQLite file kelvadorn.sqlite in it holds
 // the folder's tables under their own names ("Cdata.DB", ...). A database is known by
@@ -47,6 +48,9 @@ public:
     SqlConnection &connection() const;
     // The SQLite handle for the engine's own fast paths; nullptr on a server database.
     sqlite3 *handle() const { return db_; }
+    // The record-lock statements of the open connection, prepared at its first lock:
+    // an edit of many records takes and releases a lock per record.
+    RecordLockStatements &recordLockStatements();
 
     // The open database with this name, or nullptr (names ignore case).
     static TDatabase *findDatabase(const QString &name);
@@ -67,6 +71,8 @@ private:
     QString databaseName_;
     QString aliasName_;
     std::unique_ptr<SqlConnection> connection_;
+    // Statements on connection_, so they go before it.
+    std::unique_ptr<RecordLockStatements> lockStatements_;
     sqlite3 *db_ = nullptr;
     bool readOnly_ = false;
     bool createIfMissing_ = false;

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace kv {
@@ -152,6 +153,44 @@ bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
     return now >= 0 && (started < 0 || now == started);
 }
 
+RecordLockStatements::RecordLockStatements(TDatabase &database)
+    : ownHolder(TRecordLocks::ownHolderValues(database))
+{
+    SqlConnection &db = database.connection();
+    const QString holder = TRecordLocks::holderColumns(database);
+    holderOf = std::make_unique<SqlStatement>(
+        db, QStringLiteral("SELECT user_name, %1 FROM kv_locks WHERE table_name = ? AND record_id = ?")
+                .arg(holder));
+    clear = std::make_unique<SqlStatement>(
+        db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ? AND record_id = ?"));
+    take = std::make_unique<SqlStatement>(
+        db, QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, %1) VALUES (?, ?, ?%2)")
+                .arg(holder, QStringLiteral(", ?").repeated(ownHolder.size())));
+    release = std::make_unique<SqlStatement>(
+        db, QStringLiteral(
+                "DELETE FROM kv_locks WHERE table_name = ? AND record_id = ? AND host = ? AND pid = ?"));
+}
+
+RecordLockStatements::~RecordLockStatements() = default;
+
+namespace {
+
+// Runs a prepared change and leaves it ready for its next use, also after an error.
+void run(SqlStatement &statement, const QVariantList &params)
+{
+    statement.reset();
+    statement.bindAll(params);
+    try {
+        statement.exec();
+    } catch (...) {
+        statement.reset();
+        throw;
+    }
+    statement.reset();
+}
+
+} // namespace
+
 void TRecordLocks::lock(const QString &tableName, qint64 recordId)
 {
     SqlConnection &db = database_.connection();
@@ -160,31 +199,34 @@ void TRecordLocks::lock(const QString &tableName, qint64 recordId)
         ++held->second;
         return;
     }
-    SqlTransaction transaction(db);
+    RecordLockStatements &statements = database_.recordLockStatements();
+    // Inside the caller's transaction the check and the entry already go in together.
+    std::optional<SqlTransaction> transaction;
+    if (!db.inTransaction())
+        transaction.emplace(db);
     // Two programs locking at once take turns: the second sees the first one's lock.
     db.serialize(QStringLiteral("kv_locks"));
-    SqlStatement holder(db, QStringLiteral("SELECT user_name, %1 FROM kv_locks WHERE table_name = ? AND "
-                                           "record_id = ?")
-                                .arg(holderColumns(database_)));
+    SqlStatement &holder = *statements.holderOf;
+    holder.reset();
     holder.bindAll({tableName, recordId});
-    if (holder.step()) {
-        const QString user = holder.text(0);
-        const Holder other = readHolder(database_, holder, 1);
-        if (!isOwn(other) && holderAlive(database_, other))
-            throw EDatabaseError(QStringLiteral("Record locked by another user.\r\nTable: %1\r\nUser: %2")
-                                     .arg(tableName, user));
+    try {
+        if (holder.step()) {
+            const QString user = holder.text(0);
+            const Holder other = readHolder(database_, holder, 1);
+            if (!isOwn(other) && holderAlive(database_, other))
+                throw EDatabaseError(QStringLiteral("Record locked by another user.\r\nTable: %1\r\nUser: %2")
+                                         .arg(tableName, user));
+        }
+    } catch (...) {
+        holder.reset();
+        throw;
     }
     holder.reset();
-    SqlStatement::execute(db, QStringLiteral("DELETE FROM kv_locks WHERE table_name = ? AND record_id = ?"),
-                          {tableName, recordId});
-    const QVariantList holderValues = ownHolderValues(database_);
-    SqlStatement::execute(
-        db,
-        QStringLiteral("INSERT INTO kv_locks (table_name, record_id, user_name, %1) VALUES (?, ?, "
-                       "?%2)")
-            .arg(holderColumns(database_), QStringLiteral(", ?").repeated(holderValues.size())),
-        QVariantList{tableName, recordId, TSession::Session().userName()} + holderValues);
-    transaction.commit();
+    run(*statements.clear, {tableName, recordId});
+    run(*statements.take,
+        QVariantList{tableName, recordId, TSession::Session().userName()} + statements.ownHolder);
+    if (transaction)
+        transaction->commit();
     heldLocks()[key] = 1;
 }
 
@@ -197,11 +239,8 @@ void TRecordLocks::unlock(const QString &tableName, qint64 recordId)
     if (--it->second > 0)
         return;
     heldLocks().erase(it);
-    SqlStatement::execute(
-        database_,
-        QStringLiteral(
-            "DELETE FROM kv_locks WHERE table_name = ? AND record_id = ? AND host = ? AND pid = ?"),
-        {tableName, recordId, hostName(), ownPid()});
+    RecordLockStatements &statements = database_.recordLockStatements();
+    run(*statements.release, {tableName, recordId, statements.ownHolder.at(0), statements.ownHolder.at(1)});
 }
 
 void TRecordLocks::unlockAll()

@@ -2,11 +2,28 @@
 
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 namespace kv {
 
 class SqlStatement;
 class TDatabase;
+
+// The statements of the record locks on one connection, prepared once: a walk that
+// edits many records takes and releases a lock for each. The database holds them.
+struct RecordLockStatements {
+    explicit RecordLockStatements(TDatabase &database);
+    ~RecordLockStatements();
+    RecordLockStatements(const RecordLockStatements &) = delete;
+    RecordLockStatements &operator=(const RecordLockStatements &) = delete;
+
+    // This program as the lock table names it: host, process, start[, server session].
+    QVariantList ownHolder;
+    std::unique_ptr<SqlStatement> holderOf; // table, record -> user and holder columns
+    std::unique_ptr<SqlStatement> clear;    // table, record
+    std::unique_ptr<SqlStatement> take;     // table, record, user, own holder
+    std::unique_ptr<SqlStatement> release;  // table, record, host, process
+};
 
 // Record locks shared by every program that uses a database folder: a lock table in
 // the database file names the table, record, user, host and process. Locks of this

@@ -202,6 +202,10 @@ struct TTable::Shared {
     // Parts of the statements' text that stay while the table is open.
     QString orderBy;
     QString storageTable;
+    // The definition position of each stored field (-1: not in the table), and the
+    // text of the UPDATE of each set of changed fields, by their positions.
+    std::vector<int> storedPositions;
+    QHash<QString, QString> updates;
     TFilterExpression filter;
     QVariantList masterValues;
     bool masterValuesKnown = false;
@@ -282,6 +286,8 @@ void TTable::forgetStatementParts() const
     shared_->link = {};
     shared_->orderBy.clear();
     shared_->storageTable.clear();
+    shared_->storedPositions.clear();
+    shared_->updates.clear();
 }
 
 const QString &TTable::storageTable() const
@@ -907,40 +913,59 @@ qint64 TTable::internalPost(bool inserting, qint64 id, const QVector<QVariant> &
     SqlConnection &db = Database().connection();
     const QString table = storageTable();
     const std::vector<TField *> fields = storedFields();
-    QStringList columns;
+    std::vector<int> &positions = shared_->storedPositions;
+    if (positions.size() != fields.size()) {
+        positions.clear();
+        for (const TField *field : fields)
+            positions.push_back(definition_.fieldPosition(field->FieldName()));
+    }
+    std::vector<int> written; // definition positions, in field order
     QVariantList params;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TFieldDef *def = definition_.findField(fields[i]->FieldName());
-        if (!def)
-            continue;
+        // An update writes the changed fields only.
         if (!inserting && values.at(int(i)) == oldValues.at(int(i)) &&
             values.at(int(i)).isNull() == oldValues.at(int(i)).isNull())
             continue;
-        const bool keyField = definition_.fieldPosition(def->name) < definition_.primaryKeyCount;
-        columns.append(q(def->name));
-        params.append(sqlValue(*def, values.at(int(i)), keyField));
+        const int position = positions[i];
+        if (position < 0)
+            continue;
+        const bool keyField = position < definition_.primaryKeyCount;
+        written.push_back(position);
+        params.append(sqlValue(definition_.fields.at(position), values.at(int(i)), keyField));
     }
     if (inserting) {
-        if (columns.isEmpty())
+        if (written.empty())
             return db.insertRow(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table), {});
+        QStringList columns;
         QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
+        for (const int position : written) {
+            columns.append(q(definition_.fields.at(position).name));
             marks.append(QStringLiteral("?"));
+        }
         return db.insertRow(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
             params);
     }
-    if (columns.isEmpty())
+    if (written.empty())
         return id;
-    QStringList assignments;
-    for (const QString &column : columns)
-        assignments.append(column + QStringLiteral(" = ?"));
+    // A walk that edits many records changes the same fields in each: its UPDATE is
+    // written and prepared once.
+    QString key;
+    for (const int position : written)
+        key.append(QChar(char16_t(position)));
+    QString &sql = shared_->updates[key];
+    if (sql.isEmpty()) {
+        QStringList assignments;
+        for (const int position : written)
+            assignments.append(q(definition_.fields.at(position).name) + QStringLiteral(" = ?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                  .arg(table, assignments.join(QLatin1String(", ")));
+    }
     params.append(id);
-    SqlStatement::execute(
-        db,
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assignments.join(QLatin1String(", "))),
-        params);
+    SqlStatement &update = statement(sql, params, 1);
+    update.exec();
+    update.reset();
     if (db.changes() == 0)
         throw EDatabaseError(QStringLiteral("Record/key deleted."));
     return id;

@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QSysInfo>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -588,6 +589,96 @@ TEST_F(CopyOfEmptyAndZero, SoilToWaterIceOfEverySizeInTheList)
     SCOPED_TRACE("Telstar");
     expectSoilInWaterAndIce(
         size(QStringLiteral("Telstar"), QStringLiteral("Noord-Holland"), QStringLiteral("8/9")));
+}
+
+// Fifty cultivars Kweek 01 to Kweek 50 from Lisse, each with one size that has soil data
+// and bulbs in stock but no water or ice data, and no stock flags yet; the list is on
+// Kweek 10. The basic fixture's cultivars are gone, so the walk's halfway is known.
+class CopyForFiftyCultivars : public CopyOperations {
+protected:
+    void SetUp() override
+    {
+        CopyOperations::SetUp();
+        for (const char *table : {"Cstdoogst.DB", "Csizes.DB", "Cdata.DB"})
+            exec(QStringLiteral("DELETE FROM \"%1\"").arg(QString::fromLatin1(table)));
+        for (int n = 1; n <= 50; ++n)
+            addCultivar(name(n), Lisse);
+        goTo(name(10), Lisse);
+        dmod.CopyAllProgressInterval = std::chrono::milliseconds(0);
+    }
+    static QString name(int n) { return QStringLiteral("Kweek %1").arg(n, 2, 10, QLatin1Char('0')); }
+    static QStringList names(int first, int last)
+    {
+        QStringList list;
+        for (int n = first; n <= last; ++n)
+            list << name(n);
+        return list;
+    }
+    // What another program reads through a connection of its own.
+    struct Stored {
+        QStringList copied;  // cultivars with soil data in their water and ice fields
+        QStringList flagged; // cultivars whose stock flag is on
+        int locks = 0;
+    };
+    static Stored storedForAnotherProgram()
+    {
+        TDatabase fresh;
+        fresh.setDatabaseName(QStringLiteral("KELVA"));
+        fresh.open();
+        const auto column = [&fresh](const QString &sql, const QVariantList &params = {}) {
+            SqlStatement select(fresh, sql);
+            select.bindAll(params);
+            QStringList values;
+            while (select.step())
+                values << select.text(0);
+            return values;
+        };
+        Stored stored;
+        stored.copied = column(QStringLiteral("SELECT \"Cultivar\" FROM \"Csizes.DB\" WHERE \"Dk_p1_w\" = "
+                                              "\"Dk_p1\" ORDER BY 1"));
+        stored.flagged = column(
+            QStringLiteral("SELECT \"Cultivar\" FROM \"Cdata.DB\" WHERE \"Broeivoorraad\" = ? ORDER BY 1"),
+            {1}); // a logical field holds 1 for true
+        stored.locks = SqlStatement::scalar(fresh, QStringLiteral("SELECT count(*) FROM kv_locks")).toInt();
+        return stored;
+    }
+    // A walk that ended after Kweek 25: the cultivars before are copied with their stock
+    // flags and committed, the rest is as it was, no record stays locked, and the list is
+    // back on its cultivar.
+    void expectEndedAfterHalf()
+    {
+        const Stored stored = storedForAnotherProgram();
+        EXPECT_EQ(stored.copied, names(1, 25));
+        EXPECT_EQ(stored.flagged, names(1, 25));
+        EXPECT_EQ(stored.locks, 0);
+        EXPECT_EQ(cdata("Cultivar")->AsString(), name(10));
+        EXPECT_EQ(csizes("Cultivar")->AsString(), name(10));
+        EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+        EXPECT_FALSE(dmod.tbCdata.ControlsDisabled());
+        EXPECT_FALSE(dmod.tbCsizes.ControlsDisabled());
+        ASSERT_EQ(env.ui.progressBoxes.size(), 1);
+        EXPECT_FALSE(env.ui.progressBoxes.front()->visible);
+    }
+    const QString Lisse = QStringLiteral("Lisse");
+};
+
+TEST_F(CopyForFiftyCultivars, CancelHalfwayKeepsWhatWasCopied)
+{
+    env.ui.cancelProgressAt = 50; // after 25 of the 50 cultivars
+    EXPECT_EQ(errorOf([&] { dmod.CopySoilToWaterIceAll(); }), QString());
+    EXPECT_TRUE(env.ui.messages.isEmpty());
+    expectEndedAfterHalf();
+}
+
+TEST_F(CopyForFiftyCultivars, ASizeRefusedHalfwayEndsTheWalkThereAndIsReported)
+{
+    // A size without designation, which no post accepts, first among Kweek 26's sizes.
+    exec(QStringLiteral("INSERT INTO \"Csizes.DB\" (\"Cultivar\", \"Source\", \"Size\", \"Status\", "
+                        "\"Dk_p1\", \"Npertray\") VALUES (?, ?, ' ', 'DLV/LBO', 91, 80)"),
+         {name(26), Lisse});
+    EXPECT_EQ(errorOf([&] { dmod.CopySoilToWaterIceAll(); }), QStringLiteral("<abort>"));
+    EXPECT_EQ(env.ui.texts(), QStringList{LoadResString(QStringLiteral("Error KD 8"))});
+    expectEndedAfterHalf();
 }
 
 } // namespace
