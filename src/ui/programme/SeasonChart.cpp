@@ -113,8 +113,10 @@ void SeasonChart::build(Parts &parts, QChart *chart)
     parts.harvest->setPen(QPen(HarvestColor, 2));
     parts.harvest->setPointsVisible(true);
 
+    // The overflow marks go in first: a later series lies over them and would take the
+    // clicks meant for the bars.
     for (QAbstractSeries *series : std::initializer_list<QAbstractSeries *>{
-             parts.bars, parts.coldCapacity, parts.greenhouseCapacity, parts.overflows, parts.harvest})
+             parts.overflows, parts.bars, parts.coldCapacity, parts.greenhouseCapacity, parts.harvest})
         chart->addSeries(series);
 
     QFont small = chart->font();
@@ -206,6 +208,11 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
         const int index = int(at - weeks.cbegin());
         (overflow.place == Overflow::ColdRoom ? parts.coldRoom : parts.greenhouse)->selectBar(index);
         marks << QPointF(index, qreal(at->intermediate.units + at->coldRoom.units + at->greenhouse.units));
+    }
+    // Just above the bar, so that the bar hides no part of its mark.
+    const qreal top = roundedUp(highest * 1.08);
+    for (QPointF &mark : marks) {
+        mark.ry() += top * 0.035;
     }
     parts.overflows->replace(marks);
     parts.overflows->setVisible(!marks.isEmpty());
