@@ -203,7 +203,7 @@ void ProgrammeSession::setCapacities(std::optional<qint64> coldRoomBoxes,
     }
     programme_.coldRoomBoxes = coldRoomBoxes;
     programme_.greenhouseTrays = greenhouseTrays;
-    recompute();
+    reaggregate(std::move(result_.batches));
 }
 
 std::shared_ptr<const SizeRecordValues>
@@ -253,7 +253,7 @@ int ProgrammeSession::addBatch(ProgrammeBatch batch)
     table.FieldByName(QStringLiteral("Regel"))->SetAsInteger(line);
     writeBatch(batch);
     programme_.batches.append(batch);
-    recompute();
+    recomputeBatch(int(programme_.batches.size()) - 1);
     return int(programme_.batches.size()) - 1;
 }
 
@@ -262,7 +262,9 @@ void ProgrammeSession::removeBatch(int row)
     locateBatch(programme_.batches.at(row).line);
     batches_.Delete();
     programme_.batches.removeAt(row);
-    recompute();
+    QList<BatchResult> batches = std::move(result_.batches);
+    batches.removeAt(row);
+    reaggregate(std::move(batches));
 }
 
 void ProgrammeSession::changeBatch(int row, const ProgrammeBatch &batch)
@@ -274,12 +276,29 @@ void ProgrammeSession::changeBatch(int row, const ProgrammeBatch &batch)
     batches_.Edit();
     writeBatch(changed);
     programme_.batches[row] = changed;
-    recompute();
+    recomputeBatch(row);
 }
 
 void ProgrammeSession::recompute()
 {
     result_ = open_ ? calculation_.compute(programme_) : ProgrammeResult();
+    emit changed();
+}
+
+void ProgrammeSession::recomputeBatch(int row)
+{
+    QList<BatchResult> batches = std::move(result_.batches);
+    const BatchResult planned = calculation_.planBatch(programme_.season, programme_.batches.at(row));
+    if (row < batches.size())
+        batches[row] = planned;
+    else
+        batches.insert(row, planned);
+    reaggregate(std::move(batches));
+}
+
+void ProgrammeSession::reaggregate(QList<BatchResult> batches)
+{
+    result_ = calculation_.aggregate(programme_, std::move(batches));
     emit changed();
 }
 

@@ -64,7 +64,11 @@ signals:
 
 private:
     TDatabase &database();
+    // Plans the whole programme again; with a row, only that batch (the others keep
+    // their plan) and then the season's figures.
     void recompute();
+    void recomputeBatch(int row);
+    void reaggregate(QList<BatchResult> batches);
     void writeBatch(const ProgrammeBatch &batch);
     void reopen(const QString &name);
     TTable &opened(TTable &table);

@@ -176,15 +176,27 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
         mostFlowers = std::max(mostFlowers, qreal(week.harvest));
     }
 
-    for (QBarSet *set : {parts.intermediate, parts.coldRoom, parts.greenhouse}) {
+    // The same weeks as before (a batch edited): only the values that changed move, so
+    // the chart is not laid out anew.
+    const bool sameWeeks = parts.weeksAxis->categories() == labels && !labels.isEmpty();
+    const std::pair<QBarSet *, const QList<qreal> *> sets[] = {
+        {parts.intermediate, &intermediate}, {parts.coldRoom, &coldRoom}, {parts.greenhouse, &greenhouse}};
+    for (const auto &[set, values] : sets) {
         set->deselectAllBars();
-        if (set->count() > 0)
+        if (sameWeeks && set->count() == values->size()) {
+            for (int i = 0; i < values->size(); ++i)
+                if (set->at(i) != values->at(i))
+                    set->replace(i, values->at(i));
+        } else if (set->count() > 0) {
             set->remove(0, set->count());
+        }
     }
-    parts.weeksAxis->setCategories(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
-    parts.intermediate->append(intermediate);
-    parts.coldRoom->append(coldRoom);
-    parts.greenhouse->append(greenhouse);
+    if (!sameWeeks) {
+        parts.weeksAxis->setCategories(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
+        parts.intermediate->append(intermediate);
+        parts.coldRoom->append(coldRoom);
+        parts.greenhouse->append(greenhouse);
+    }
     parts.harvest->replace(harvest);
     parts.weeksAxis->setLabelsAngle(count > 60 ? -90 : 0);
 
@@ -228,6 +240,8 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
     parts.harvestAxis->setRange(0, roundedUp(mostFlowers * 1.08));
     parts.harvestAxis->applyNiceNumbers();
 
+    if (sameWeeks)
+        return;
     // The months above the weeks: each label over the weeks whose Thursday lies in it.
     for (const QString &label : parts.monthsAxis->categoriesLabels())
         parts.monthsAxis->remove(label);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -8,7 +9,6 @@
 #include <optional>
 
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;

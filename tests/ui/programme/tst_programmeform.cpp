@@ -546,6 +546,7 @@ private slots:
         grid()->setCurrentIndex(cell(0, ProgrammeBatchModel::CultivarColumn));
         answerDialog<TCSelectDlg>([](TCSelectDlg *dialog) {
             QTRY_COMPARE(widget<QLabel>(dialog, "FirstChars")->text(), QStringLiteral("a"));
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
             QCOMPARE(widget<QLabel>(dialog, "FirstChars")->text(), QStringLiteral("ab"));
             QTest::mouseClick(widget<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
