@@ -5,6 +5,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -73,6 +74,11 @@ struct SeasonChart::Parts {
     QCategoryAxis *monthsAxis = nullptr;
     QValueAxis *unitsAxis = nullptr;
     QValueAxis *harvestAxis = nullptr;
+    QCategoryAxis *weekLabels = nullptr;
+    QList<int> weekNumbers; // along the axis
+    IsoWeek firstWeek;
+    QList<int> labelledWeeks;
+    int labelStep = 0;
 };
 
 void SeasonChart::build(Parts &parts, QChart *chart)
@@ -81,10 +87,13 @@ void SeasonChart::build(Parts &parts, QChart *chart)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = chart->font();
+    legendFont.setPointSizeF(8);
+    chart->legend()->setFont(legendFont);
 
-    parts.intermediate = new QBarSet(QStringLiteral("Tussentemperatuur (kisten)"));
-    parts.coldRoom = new QBarSet(QStringLiteral("Koelcel (kisten)"));
-    parts.greenhouse = new QBarSet(QStringLiteral("Kas (trays)"));
+    parts.intermediate = new QBarSet(QStringLiteral("Tussentemperatuur"));
+    parts.coldRoom = new QBarSet(QStringLiteral("Koelcel"));
+    parts.greenhouse = new QBarSet(QStringLiteral("Kas"));
     parts.intermediate->setColor(IntermediateColor);
     parts.coldRoom->setColor(ColdRoomColor);
     parts.greenhouse->setColor(GreenhouseColor);
@@ -109,7 +118,7 @@ void SeasonChart::build(Parts &parts, QChart *chart)
     parts.overflows->setColor(OverflowColor);
     parts.overflows->setBorderColor(OverflowColor.darker(140));
     parts.harvest = new QLineSeries;
-    parts.harvest->setName(QStringLiteral("Oogst (bloemen)"));
+    parts.harvest->setName(QStringLiteral("Oogst"));
     parts.harvest->setPen(QPen(HarvestColor, 2));
     parts.harvest->setPointsVisible(true);
 
@@ -122,8 +131,13 @@ void SeasonChart::build(Parts &parts, QChart *chart)
     QFont small = chart->font();
     small.setPointSizeF(8);
     parts.weeksAxis = new QBarCategoryAxis;
-    parts.weeksAxis->setLabelsFont(small);
+    parts.weeksAxis->setLabelsVisible(false);
     parts.weeksAxis->setGridLineVisible(false);
+    parts.weekLabels = new QCategoryAxis;
+    parts.weekLabels->setLabelsFont(small);
+    parts.weekLabels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    parts.weekLabels->setGridLineVisible(false);
+    parts.weekLabels->setLineVisible(false);
     parts.monthsAxis = new QCategoryAxis;
     parts.monthsAxis->setLabelsFont(small);
     parts.monthsAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
@@ -141,6 +155,7 @@ void SeasonChart::build(Parts &parts, QChart *chart)
     parts.harvestAxis->setLabelsColor(HarvestColor);
     parts.harvestAxis->setGridLineVisible(false);
     chart->addAxis(parts.weeksAxis, Qt::AlignBottom);
+    chart->addAxis(parts.weekLabels, Qt::AlignBottom);
     chart->addAxis(parts.monthsAxis, Qt::AlignTop);
     chart->addAxis(parts.unitsAxis, Qt::AlignLeft);
     chart->addAxis(parts.harvestAxis, Qt::AlignRight);
@@ -150,23 +165,20 @@ void SeasonChart::build(Parts &parts, QChart *chart)
         series->attachAxis(series == parts.harvest ? parts.harvestAxis : parts.unitsAxis);
     }
     parts.harvest->attachAxis(parts.monthsAxis);
+    parts.harvest->attachAxis(parts.weekLabels);
 }
 
 void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capacities &capacities)
 {
     const QList<WeekLoad> &weeks = result.weeks;
     const int count = int(weeks.size());
-    QStringList labels;
+    QList<int> numbers;
     QList<qreal> intermediate, coldRoom, greenhouse;
     QList<QPointF> harvest;
     qreal highest = 0, mostFlowers = 0;
     for (int i = 0; i < count; ++i) {
         const WeekLoad &week = weeks.at(i);
-        // A season longer than a year meets a week number twice; the axis needs each once.
-        QString label = QString::number(week.week.week);
-        while (labels.contains(label))
-            label += QChar(0x200B);
-        labels << label;
+        numbers << week.week.week;
         intermediate << qreal(week.intermediate.units);
         coldRoom << qreal(week.coldRoom.units);
         greenhouse << qreal(week.greenhouse.units);
@@ -178,7 +190,11 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
 
     // The same weeks as before (a batch edited): only the values that changed move, so
     // the chart is not laid out anew.
-    const bool sameWeeks = parts.weeksAxis->categories() == labels && !labels.isEmpty();
+    const bool sameWeeks = parts.weekNumbers == numbers &&
+                           parts.firstWeek == (weeks.isEmpty() ? IsoWeek{} : weeks.constFirst().week) &&
+                           !numbers.isEmpty();
+    parts.weekNumbers = numbers;
+    parts.firstWeek = weeks.isEmpty() ? IsoWeek{} : weeks.constFirst().week;
     const std::pair<QBarSet *, const QList<qreal> *> sets[] = {
         {parts.intermediate, &intermediate}, {parts.coldRoom, &coldRoom}, {parts.greenhouse, &greenhouse}};
     for (const auto &[set, values] : sets) {
@@ -192,13 +208,15 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
         }
     }
     if (!sameWeeks) {
-        parts.weeksAxis->setCategories(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
+        QStringList categories;
+        for (int i = 0; i < std::max(1, count); ++i)
+            categories << QString::number(i);
+        parts.weeksAxis->setCategories(categories);
         parts.intermediate->append(intermediate);
         parts.coldRoom->append(coldRoom);
         parts.greenhouse->append(greenhouse);
     }
     parts.harvest->replace(harvest);
-    parts.weeksAxis->setLabelsAngle(count > 60 ? -90 : 0);
 
     const qreal left = -0.5, right = std::max(0, count - 1) + 0.5;
     const auto capacityLine = [&](QLineSeries *line, const std::optional<qint64> &capacity) {
@@ -240,6 +258,8 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
     parts.harvestAxis->setRange(0, roundedUp(mostFlowers * 1.08));
     parts.harvestAxis->applyNiceNumbers();
 
+    parts.weekLabels->setRange(left, right);
+    fitWeekLabels(parts, parts.chart->size().width());
     if (sameWeeks)
         return;
     // The months above the weeks: each label over the weeks whose Thursday lies in it.
@@ -264,6 +284,42 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
     }
     if (count == 0)
         parts.monthsAxis->append(QStringLiteral(" "), right);
+}
+
+void SeasonChart::fitWeekLabels(Parts &parts, qreal chartWidth)
+{
+    // Where two digits do not fit beside each other, every second (or fourth) week is
+    // numbered. The numbers stand on an axis of their own, each under its week.
+    const int weeks = int(parts.weekNumbers.size());
+    const qreal perWeek = (chartWidth - 130) / std::max(1, weeks);
+    const qreal needed =
+        QFontMetrics(parts.weekLabels->labelsFont()).horizontalAdvance(QStringLiteral("53")) * 1.8;
+    int step = 1;
+    while (step < 8 && perWeek * step < needed)
+        step *= 2;
+    if (step == parts.labelStep && parts.labelledWeeks == parts.weekNumbers)
+        return;
+    parts.labelStep = step;
+    parts.labelledWeeks = parts.weekNumbers;
+    for (const QString &label : parts.weekLabels->categoriesLabels())
+        parts.weekLabels->remove(label);
+    parts.weekLabels->setStartValue(-0.5);
+    for (int i = 0; i < weeks; ++i) {
+        const int number = parts.weekNumbers.at(i);
+        if (number % step != 0)
+            continue;
+        // Each label is its own: a season longer than a year meets a number twice.
+        QString label = QString::number(number);
+        while (parts.weekLabels->categoriesLabels().contains(label))
+            label += QChar(0x200B);
+        parts.weekLabels->append(label, i);
+    }
+}
+
+void SeasonChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    fitWeekLabels(*parts_, width());
 }
 
 SeasonChart::SeasonChart(QWidget *parent) : QChartView(parent), parts_(std::make_unique<Parts>())
@@ -310,6 +366,7 @@ void SeasonChart::render(QPainter &painter, const QRectF &target, const Programm
     build(parts, chart);
     fill(parts, result, capacities);
     chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
+    fitWeekLabels(parts, layoutSize.width());
     chart->setBackgroundRoundness(0);
     chart->setBackgroundBrush(Qt::white);
     scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));

@@ -56,6 +56,9 @@ public:
     // The weeks over a capacity, as their index along the axis.
     QList<int> overflowingWeeks() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 signals:
     // The grower clicked the bar of this week: the batches in it are meant.
     void weekClicked(int index);
@@ -65,6 +68,7 @@ private:
     // Fills a chart from a programme's figures (the window's and the print-out's alike).
     static void fill(Parts &parts, const ProgrammeResult &result, const Capacities &capacities);
     static void build(Parts &parts, QChart *chart);
+    static void fitWeekLabels(Parts &parts, qreal chartWidth);
 
     std::unique_ptr<Parts> parts_;
     ProgrammeResult result_;
