@@ -79,6 +79,7 @@ struct SeasonChart::Parts {
     IsoWeek firstWeek;
     QList<int> labelledWeeks;
     int labelStep = 0;
+    qreal printWidth = 0; // the width a chart drawn for paper is laid out at
 };
 
 void SeasonChart::build(Parts &parts, QChart *chart)
@@ -259,7 +260,7 @@ void SeasonChart::fill(Parts &parts, const ProgrammeResult &result, const Capaci
     parts.harvestAxis->applyNiceNumbers();
 
     parts.weekLabels->setRange(left, right);
-    fitWeekLabels(parts, parts.chart->size().width());
+    fitWeekLabels(parts, parts.printWidth > 0 ? parts.printWidth : parts.chart->size().width());
     if (sameWeeks)
         return;
     // The months above the weeks: each label over the weeks whose Thursday lies in it.
@@ -364,9 +365,11 @@ void SeasonChart::render(QPainter &painter, const QRectF &target, const Programm
     scene.addItem(chart);
     Parts parts;
     build(parts, chart);
+    // Filled for its size before it is laid out at that size: the axes take their labels
+    // when the chart is laid out, and nothing lays it out again before it is drawn.
+    parts.printWidth = layoutSize.width();
     fill(parts, result, capacities);
     chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
-    fitWeekLabels(parts, layoutSize.width());
     chart->setBackgroundRoundness(0);
     chart->setBackgroundBrush(Qt::white);
     scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));

@@ -1,18 +1,29 @@
 #include "ui/programme/TProgrammeForm.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "domain/programme/ExportFile.h"
+#include "domain/programme/ProgrammeCalendar.h"
+#include "domain/programme/ProgrammeCsv.h"
 #include "domain/programme/ProgrammeStore.h"
 #include "domain/season/SeasonModel.h"
+#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/ui/Ui.h"
+#include "report/engine/PageOutput.h"
+#include "report/engine/TPageStore.h"
+#include "report/forms/TKDprogrammeRepForm.h"
 #include "ui/cultivardb/TCSelectDlg.h"
 #include "ui/cultivardb/TSizeSelDlg.h"
+#include "ui/printing/ProgramPrinter.h"
 #include "ui/programme/ProgrammeBatchModel.h"
 #include "ui/programme/ProgrammeSession.h"
 #include "ui/programme/SeasonChart.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -20,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSortFilterProxyModel>
@@ -158,6 +170,28 @@ TProgrammeForm::TProgrammeForm(TDMod &dmod, QWidget *parent)
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({400, 330});
 
+    AfdrukkenBtn =
+        named(new QPushButton(QStringLiteral("&Afdrukken\u2026"), this), QStringLiteral("AfdrukkenBtn"));
+    VoorbeeldBtn = named(new QPushButton(QStringLiteral("&Voorbeeld"), this), QStringLiteral("VoorbeeldBtn"));
+    PdfBtn = named(new QPushButton(QStringLiteral("Opslaan als PD&F\u2026"), this), QStringLiteral("PdfBtn"));
+    CsvBtn =
+        named(new QPushButton(QStringLiteral("Exporteren naar &CSV\u2026"), this), QStringLiteral("CsvBtn"));
+    CsvBtn->setToolTip(QStringLiteral("De weken, of de bestellijst wanneer die getoond wordt"));
+    AgendaBtn = named(new QPushButton(QStringLiteral("Exporteren naar a&genda\u2026"), this),
+                      QStringLiteral("AgendaBtn"));
+    auto *output = new QHBoxLayout;
+    output->setSpacing(4);
+    for (QPushButton *button : {AfdrukkenBtn, VoorbeeldBtn, PdfBtn, CsvBtn, AgendaBtn})
+        output->addWidget(button);
+    output->addStretch();
+    connect(AfdrukkenBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { AfdrukkenBtnClick(); }); });
+    connect(VoorbeeldBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { VoorbeeldBtnClick(); }); });
+    connect(PdfBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { PdfBtnClick(); }); });
+    connect(CsvBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { CsvBtnClick(); }); });
+    connect(AgendaBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { AgendaBtnClick(); }); });
+
     SummaryLabel = named(new QLabel(this), QStringLiteral("SummaryLabel"));
     SummaryLabel->setWordWrap(true);
     SluitenBtn = named(new QPushButton(QStringLiteral("&Sluiten"), this), QStringLiteral("SluitenBtn"));
@@ -169,6 +203,7 @@ TProgrammeForm::TProgrammeForm(TDMod &dmod, QWidget *parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(programmePanel);
     layout->addWidget(Splitter, 1);
+    layout->addLayout(output);
     layout->addLayout(foot);
     resize(1180, 800);
 
@@ -792,6 +827,117 @@ void TProgrammeForm::AddSchedule(const ScheduleOnScreen &schedule)
     ShowProgramme();
     Tabs->setCurrentIndex(0);
     selectRows({row});
+}
+
+// ---------------------------------------------------------------- paper and files
+
+void TProgrammeForm::PaintChart(QPainter &painter, const QRectF &area) const
+{
+    // Laid out as on a screen of the paper's shape, so that its type keeps a readable size.
+    const qreal height = 440;
+    Chart->renderInto(painter, area,
+                      QSizeF(height * area.width() / std::max<qreal>(area.height(), 1), height));
+}
+
+namespace {
+// A print-out that can also go straight to a printer, past the preview.
+class ProgrammePrintOut : public TKDprogrammeRepForm {
+public:
+    using TKDprogrammeRepForm::TKDprogrammeRepForm;
+
+    void printOn(QPrinter &printer)
+    {
+        KDreportBeforePrint();
+        try {
+            TPageStore store(KDreport.PageLayout());
+            KDreport.Generate(store);
+            PrintPageStore(store, printer, printer.fromPage(), printer.toPage());
+        } catch (...) {
+            KDreportAfterPrint();
+            throw;
+        }
+        KDreportAfterPrint();
+    }
+};
+} // namespace
+
+void TProgrammeForm::AfdrukkenBtnClick()
+{
+    ProgrammePrintOut printOut(session_->programme(), session_->result(),
+                               [this](QPainter &painter, const QRectF &area) { PaintChart(painter, area); });
+    // The print-out goes on its own paper; the grower's printer set-up stays as it was.
+    QPrinter &printer = ProgramPrinter();
+    const PrinterSetupKeeper keeper(printer);
+    printer.setPageLayout(printOut.KDreport.PageLayout());
+    printer.setFullPage(true);
+    printer.setFromTo(0, 0);
+    if (Ui::instance().runDialog(PrintDialogName) != ModalResult::OK)
+        return;
+    printer.setFullPage(true);
+    const auto busy = Ui::instance().busyCursor();
+    printOut.printOn(printer);
+}
+
+void TProgrammeForm::VoorbeeldBtnClick()
+{
+    TKDprogrammeRepForm::PrintProgramme(
+        session_->programme(), session_->result(),
+        [this](QPainter &painter, const QRectF &area) { PaintChart(painter, area); });
+}
+
+QString TProgrammeForm::chooseFile(const QString &title, const QString &suggested, const QString &extension)
+{
+    const QString filter = QStringLiteral("%1-bestanden (*.%2)").arg(extension.toUpper(), extension);
+    QString path = ChooseFile ? ChooseFile(title, suggested, filter)
+                              : QFileDialog::getSaveFileName(this, title, suggested, filter);
+    if (path.isEmpty())
+        return path;
+    if (!path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + extension;
+    // Never over the database's own files.
+    return OutputFile::checked(path, DatabaseLocation::ownFiles(session_->databaseName()));
+}
+
+void TProgrammeForm::PdfBtnClick()
+{
+    const QString name = session_->programme().name;
+    const QString path =
+        chooseFile(QStringLiteral("Opslaan als PDF"), QDir::home().filePath(name + QStringLiteral(".pdf")),
+                   QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    const auto busy = Ui::instance().busyCursor();
+    TKDprogrammeRepForm::SaveProgrammePdf(
+        session_->programme(), session_->result(), path,
+        [this](QPainter &painter, const QRectF &area) { PaintChart(painter, area); });
+}
+
+void TProgrammeForm::CsvBtnClick()
+{
+    const bool orders = Tabs->currentWidget() == OrderGrid;
+    const QString name =
+        session_->programme().name + (orders ? QStringLiteral(" bestellijst") : QStringLiteral(" weken"));
+    const QString path =
+        chooseFile(orders ? QStringLiteral("Bestellijst exporteren naar CSV")
+                          : QStringLiteral("Weken exporteren naar CSV"),
+                   QDir::home().filePath(name + QStringLiteral(".csv")), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    ExportFile::write(path,
+                      orders ? ProgrammeCsv::orders(session_->result())
+                             : ProgrammeCsv::weeks(session_->programme(), session_->result()),
+                      DatabaseLocation::ownFiles(session_->databaseName()));
+}
+
+void TProgrammeForm::AgendaBtnClick()
+{
+    const QString path = chooseFile(
+        QStringLiteral("Exporteren naar agenda"),
+        QDir::home().filePath(session_->programme().name + QStringLiteral(".ics")), QStringLiteral("ics"));
+    if (path.isEmpty())
+        return;
+    ExportFile::write(path, ProgrammeCalendar::write(session_->programme(), session_->result(), Clock::now()),
+                      DatabaseLocation::ownFiles(session_->databaseName()));
 }
 
 bool TProgrammeForm::eventFilter(QObject *watched, QEvent *event)

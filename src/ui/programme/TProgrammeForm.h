@@ -10,6 +10,8 @@
 
 class QComboBox;
 class QLabel;
+class QPainter;
+class QRectF;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -60,6 +62,12 @@ public:
     ProgrammeSession &session() { return *session_; }
     SeasonChart *seasonChart() const { return Chart; }
 
+    // Where an export or PDF goes: the file dialog (a test puts its answer here).
+    std::function<QString(const QString &title, const QString &suggested, const QString &filter)> ChooseFile;
+    // The season chart as the print-out draws it: in area of painter, laid out at a
+    // screen size of the same shape.
+    void PaintChart(QPainter &painter, const QRectF &area) const;
+
     // --- event handlers ---
     void ProgrammeCBoxActivated(int index);
     void NieuwBtnClick();
@@ -70,6 +78,11 @@ public:
     void PartijToevoegenBtnClick();
     void PartijVerwijderBtnClick();
     void ChartWeekClicked(int index);
+    void AfdrukkenBtnClick();
+    void VoorbeeldBtnClick();
+    void PdfBtnClick();
+    void CsvBtnClick();
+    void AgendaBtnClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,6 +113,13 @@ private:
     QTableWidget *WeekGrid;
     SeasonChart *Chart;
 
+    // --- on paper and in other programs ---
+    QPushButton *AfdrukkenBtn;
+    QPushButton *VoorbeeldBtn;
+    QPushButton *PdfBtn;
+    QPushButton *CsvBtn;
+    QPushButton *AgendaBtn;
+
     // --- foot ---
     QLabel *SummaryLabel;
     QPushButton *SluitenBtn;
@@ -122,6 +142,8 @@ private:
     std::optional<qint64> askBulbs(const QString &what);
     std::optional<QString> askName(const QString &title, const QString &label, const QString &proposal);
     int currentSeason() const;
+    // The chosen file (empty: the grower cancelled), with the extension added.
+    QString chooseFile(const QString &title, const QString &suggested, const QString &extension);
 
     TDMod &dmod_;
     std::unique_ptr<ProgrammeSession> session_;

@@ -3,11 +3,16 @@
 // on a real cultivar database; every writing action is read back from a fresh connection.
 #include "domain/cultivardb/TDMod.h"
 #include "domain/programme/ProgrammeCalculation.h"
+#include "domain/programme/ProgrammeCalendar.h"
+#include "domain/programme/ProgrammeCsv.h"
 #include "domain/programme/ProgrammeStore.h"
+#include "domain/programme/StoredProgramme.h"
 #include "domain/schedule/SizeRecordLookup.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/database/TDatabase.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DateTime.h"
+#include "report/support/PdfFile.h"
 #include "support/KelvadornFixture.h"
 #include "support/Widgets.h"
 #include "ui/cultivardb/TCSelectDlg.h"
@@ -20,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
@@ -557,6 +563,56 @@ private slots:
         const auto stored = fresh(QStringLiteral("Seizoen"));
         QCOMPARE(stored->lines[0].cultivar, QStringLiteral("Abba"));
         QCOMPARE(stored->lines[0].size, QStringLiteral("12/+"));
+    }
+
+    // The exports are the domain's writers on the programme as stored; the print-out
+    // carries the window's season chart.
+    void theProgrammeGoesToPaperAndToOtherPrograms()
+    {
+        store(QStringLiteral("Seizoen"),
+              {line(1, "Apeldoorn", "12/+", 0, "2001-01-19", 5000),
+               line(2, "Abba", "12/+", 0, "2001-01-26", 700)},
+              60);
+        openForm();
+        QString chosen;
+        form->ChooseFile = [&](const QString &, const QString &, const QString &) { return chosen; };
+        const auto stored = StoredProgramme::load(fixture->databaseFolder(), QStringLiteral("Seizoen"));
+        QVERIFY(stored && stored->problems.isEmpty());
+        const ProgrammeResult result = ProgrammeCalculation(QLocale()).compute(stored->programme);
+        const auto bytes = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        chosen = fixture->path(QStringLiteral("weken"));
+        QTest::mouseClick(widget<QPushButton>(form, "CsvBtn"), Qt::LeftButton);
+        QCOMPARE(bytes(chosen + QStringLiteral(".csv")), ProgrammeCsv::weeks(stored->programme, result));
+        widget<QTabWidget>(form, "Tabs")->setCurrentWidget(widget<QTableWidget>(form, "OrderGrid"));
+        chosen = fixture->path(QStringLiteral("bestellijst.csv"));
+        QTest::mouseClick(widget<QPushButton>(form, "CsvBtn"), Qt::LeftButton);
+        QCOMPARE(bytes(chosen), ProgrammeCsv::orders(result));
+        chosen = fixture->path(QStringLiteral("agenda.ics"));
+        QTest::mouseClick(widget<QPushButton>(form, "AgendaBtn"), Qt::LeftButton);
+        QCOMPARE(bytes(chosen), ProgrammeCalendar::write(stored->programme, result, Clock::now()));
+
+        chosen = fixture->path(QStringLiteral("programma.pdf"));
+        QTest::mouseClick(widget<QPushButton>(form, "PdfBtn"), Qt::LeftButton);
+        QCOMPARE(fixture->ui.texts(), QStringList());
+        const QString text = kv::test::pdfText(chosen, 1, false);
+        QVERIFY2(text.contains(QStringLiteral("Seizoen")), qPrintable(text));
+        // The chart's own legend and axis titles, drawn through the window's chart.
+        for (const char *word : {"Tussentemperatuur", "Capaciteit koelcel", "bloemen", "kisten / trays"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+
+        // The database's own file is never written over, not even through a link.
+        const QString databaseFile = fixture->databaseFolder() + QStringLiteral("/kelvadorn.sqlite");
+        chosen = fixture->path(QStringLiteral("link.ics"));
+        QVERIFY(QFile::link(databaseFile, chosen));
+        const QByteArray database = bytes(databaseFile);
+        QTest::mouseClick(widget<QPushButton>(form, "AgendaBtn"), Qt::LeftButton);
+        QCOMPARE(fixture->ui.messages.size(), 1);
+        QCOMPARE(fixture->ui.messages[0].type, MsgDlgType::Error);
+        QCOMPARE(bytes(databaseFile), database);
     }
 
     void programmesAreMadeRenamedCopiedAndDeleted()
