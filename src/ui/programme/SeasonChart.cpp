@@ -330,7 +330,8 @@ SeasonChart::SeasonChart(QWidget *parent) : QChartView(parent), parts_(std::make
     build(*parts_, chart);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(180);
+    // Below this the axis above has no room for the months.
+    setMinimumHeight(215);
     fill(*parts_, result_, capacities_);
 
     connect(parts_->bars, &QStackedBarSeries::hovered, this, [this](bool status, int index, QBarSet *) {
