@@ -5,6 +5,7 @@
 // batches, per batch against 1,000, to show the programme grows linearly.
 
 #include "bench/BenchDatabase.h"
+#include "bench/BenchPlan.h"
 #include "bench/BenchRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/programme/ProgrammeCalculation.h"
@@ -12,7 +13,6 @@
 #include "domain/schedule/ScheduleScenario.h"
 #include "domain/schedule/SizeRecordLookup.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
-#include "engine/sql/SqlStatement.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,32 +24,6 @@ namespace kv::bench {
 namespace {
 
 constexpr int Season = 2026;
-
-// Batches spread over the stored size records and over February to April.
-QList<PlanLine> planOf(ReadOnlyDatabaseFile &database, int batches)
-{
-    QList<PlanLine> keys;
-    SqlStatement sizes(database.connection(),
-                       QStringLiteral("SELECT \"Cultivar\", \"Source\", \"Size\" FROM \"Csizes.DB\""));
-    while (sizes.step()) {
-        PlanLine line;
-        line.cultivar = sizes.text(0);
-        line.origin = sizes.text(1);
-        line.size = sizes.text(2);
-        keys.append(line);
-    }
-    QList<PlanLine> plan;
-    const qsizetype step = std::max<qsizetype>(1, keys.size() / batches);
-    for (int i = 0; i < batches && !keys.isEmpty(); ++i) {
-        PlanLine line = keys.at((i * step + i / qsizetype(keys.size())) % keys.size());
-        line.line = i + 2;
-        line.method = i % 3 == 2 ? MethodWater : MethodGrond;
-        line.marketDate = QDate(Season + 1, 2, 1).addDays(i % 80);
-        line.bulbs = 1000 + (i % 50) * 250;
-        plan.append(line);
-    }
-    return plan;
-}
 
 struct Run {
     double ms = 0;
@@ -107,8 +81,8 @@ int run(const QStringList &args)
     const auto counts = GeneratedDatabase::Create(folder, cultivars);
 
     ReadOnlyDatabaseFile database(folder);
-    const QList<PlanLine> small = planOf(database, 1000);
-    const QList<PlanLine> large = planOf(database, 10000);
+    const QList<PlanLine> small = BenchPlan(database, 1000, Season);
+    const QList<PlanLine> large = BenchPlan(database, 10000, Season);
     SizeRecordLookup lookup(database.connection());
     QList<PlanProblem> problems;
     const QList<ProgrammeBatch> inMemory = ProgrammePlan::batches(Season, small, lookup, problems);

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache clang-format git lld
   qt6-base-dev libqt6sql6-sqlite
+  qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev

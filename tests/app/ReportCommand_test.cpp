@@ -218,7 +218,7 @@ TEST_F(ReportCommandTest, ScheduleWithoutItsSizeRecordOrWithBadArgumentsWritesNo
     }
 }
 
-// A stored programme printed without a display: its batches, weeks and page numbers.
+// A stored programme printed without a display: its chart, batches, weeks and page numbers.
 TEST_F(ReportCommandTest, WritesAStoredProgrammeWithoutADisplay)
 {
     const QString plan = dir.filePath(QStringLiteral("plan.csv"));
@@ -252,6 +252,9 @@ TEST_F(ReportCommandTest, WritesAStoredProgrammeWithoutADisplay)
           QStringLiteral("Seizoen 2000/2001"), QStringLiteral("Koelcel: 20 kisten; kas: geen grens"),
           QStringLiteral("Partijen per inhaalweek"), QStringLiteral("Bezetting per week"),
           QStringLiteral("Bestellijst"), QStringLiteral("Pagina 1"),
+          // The season chart as the programme window draws it: its legend and scales.
+          QStringLiteral("Seizoensgrafiek"), QStringLiteral("Capaciteit koelcel"),
+          QStringLiteral("kisten / trays"),
           QDate::fromString(first.value(QLatin1String("housing")).toString(), Qt::ISODate)
               .toString(QStringLiteral("d-M-yyyy"))})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();

@@ -22,6 +22,7 @@
 #include "report/engine/PageOutput.h"
 #include "report/forms/TKDcultivarListRepForm.h"
 #include "report/forms/TKDprogrammeRepForm.h"
+#include "ui/programme/SeasonChart.h"
 #include "ui/schedule/TGMmainform.h"
 
 #include <QCoreApplication>
@@ -213,8 +214,15 @@ int runProgramme(const QStringList &args)
             return 1;
         }
         const Programme &programme = loaded->programme;
-        TKDprogrammeRepForm::SaveProgrammePdf(programme, ProgrammeCalculation(QLocale()).compute(programme),
-                                              target);
+        const ProgrammeResult result = ProgrammeCalculation(QLocale()).compute(programme);
+        // The season chart as the programme window draws it, laid out at a screen size of
+        // the paper's shape.
+        const auto chart = [&](QPainter &painter, const QRectF &area) {
+            const qreal height = 440;
+            SeasonChart::render(painter, area, result, {programme.coldRoomBoxes, programme.greenhouseTrays},
+                                QSizeF(height * area.width() / std::max<qreal>(area.height(), 1), height));
+        };
+        TKDprogrammeRepForm::SaveProgrammePdf(programme, result, target, chart);
     } catch (const Exception &error) {
         cli::printError("report", error.message());
         return 1;

@@ -129,11 +129,18 @@ BatchResult ProgrammeCalculation::planBatch(int season, const ProgrammeBatch &ba
 
 ProgrammeResult ProgrammeCalculation::compute(const Programme &programme) const
 {
+    QList<BatchResult> batches;
+    batches.reserve(programme.batches.size());
+    for (const ProgrammeBatch &batch : programme.batches)
+        batches.append(planBatch(programme.season, batch));
+    return aggregate(programme, std::move(batches));
+}
+
+ProgrammeResult ProgrammeCalculation::aggregate(const Programme &programme, QList<BatchResult> batches) const
+{
     ProgrammeResult result;
     result.season = programme.season;
-    result.batches.reserve(programme.batches.size());
-    for (const ProgrammeBatch &batch : programme.batches)
-        result.batches.append(planBatch(programme.season, batch));
+    result.batches = std::move(batches);
 
     // The days the counted batches occupy or harvest.
     qint64 firstDay = 0, lastDay = 0;

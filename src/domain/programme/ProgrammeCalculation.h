@@ -19,6 +19,10 @@ public:
     ProgrammeResult compute(const Programme &programme) const;
     // One batch alone, as the programme plans it.
     BatchResult planBatch(int season, const ProgrammeBatch &batch) const;
+    // The season's weeks, overflows and orders from batches already planned (one per
+    // batch of the programme, in its order): what a change of one batch needs besides
+    // that batch's own plan.
+    ProgrammeResult aggregate(const Programme &programme, QList<BatchResult> batches) const;
 
     // The stored field of a method: "Npertray" gives "Npertray", "Npertray_w" or "Npertray_ice".
     static QString methodField(const QString &base, int method);

@@ -44,6 +44,62 @@ QVariant countValue(const std::optional<qint64> &count)
     return count ? QVariant(*count) : QVariant();
 }
 
+// The records of one programme, locked as an edit locks them; released when this goes.
+class ProgrammeLocks {
+public:
+    explicit ProgrammeLocks(TDatabase &database) : database_(database), locks_(database) {}
+    ~ProgrammeLocks()
+    {
+        for (const auto &[tableName, id] : std::as_const(held_)) {
+            try {
+                locks_.unlock(tableName, id);
+            } catch (const EDatabaseError &) {
+                // A lock that cannot be released goes with this program's session.
+            }
+        }
+    }
+    ProgrammeLocks(const ProgrammeLocks &) = delete;
+    ProgrammeLocks &operator=(const ProgrammeLocks &) = delete;
+
+    // Throws EDatabaseError naming the user when someone else edits one of them.
+    void lockAll(const QString &name)
+    {
+        const std::pair<QString, const char *> records[] = {{ProgrammeStore::ProgrammeTable, "Naam"},
+                                                            {ProgrammeStore::BatchTable, "Programma"}};
+        for (const auto &[tableName, nameField] : records) {
+            SqlStatement ids(database_, QStringLiteral("SELECT rowid FROM %1 WHERE lower(%2) = lower(?)")
+                                            .arg(table(tableName),
+                                                 SqlStatement::quoteIdentifier(QLatin1String(nameField))));
+            ids.bind(1, name);
+            QList<qint64> found;
+            while (ids.step())
+                found << ids.int64(0);
+            for (const qint64 id : std::as_const(found)) {
+                locks_.lock(tableName, id);
+                held_.append({tableName, id});
+            }
+        }
+    }
+
+private:
+    TDatabase &database_;
+    TRecordLocks locks_;
+    QList<std::pair<QString, qint64>> held_;
+};
+
+// The batches first: the programme record is their master.
+void deleteRecords(TDatabase &database, const QString &name)
+{
+    SqlStatement::execute(database,
+                          QStringLiteral("DELETE FROM %1 WHERE lower(\"Programma\") = lower(?)")
+                              .arg(table(ProgrammeStore::BatchTable)),
+                          {name});
+    SqlStatement::execute(database,
+                          QStringLiteral("DELETE FROM %1 WHERE lower(\"Naam\") = lower(?)")
+                              .arg(table(ProgrammeStore::ProgrammeTable)),
+                          {name});
+}
+
 } // namespace
 
 TTableDef ProgrammeStore::Programmes()
@@ -94,43 +150,11 @@ void ProgrammeStore::Save(TDatabase &database, const Programme &programme)
     TTableCatalog catalog(database);
     // The records replaced are locked as an edit locks them, so that a programme someone
     // is editing is not replaced under their hands; released once the transaction ended.
-    struct TakenLocks {
-        TRecordLocks locks;
-        QList<std::pair<QString, qint64>> held;
-        ~TakenLocks()
-        {
-            for (const auto &[tableName, id] : std::as_const(held)) {
-                try {
-                    locks.unlock(tableName, id);
-                } catch (const EDatabaseError &) {
-                    // A lock that cannot be released goes with this program's session.
-                }
-            }
-        }
-    } taken{TRecordLocks(database), {}};
+    ProgrammeLocks taken(database);
     SqlTransaction transaction(database);
-    const std::pair<QString, const char *> replaced[] = {{ProgrammeTable, "Naam"}, {BatchTable, "Programma"}};
-    for (const auto &[tableName, nameField] : replaced) {
-        SqlStatement ids(database,
-                         QStringLiteral("SELECT rowid FROM %1 WHERE lower(%2) = lower(?)")
-                             .arg(table(tableName), SqlStatement::quoteIdentifier(QLatin1String(nameField))));
-        ids.bind(1, name);
-        QList<qint64> found;
-        while (ids.step())
-            found << ids.int64(0);
-        for (const qint64 id : std::as_const(found)) {
-            taken.locks.lock(tableName, id);
-            taken.held.append({tableName, id});
-        }
-    }
+    taken.lockAll(name);
     // The batches first: the programme record is their master.
-    SqlStatement::execute(
-        database,
-        QStringLiteral("DELETE FROM %1 WHERE lower(\"Programma\") = lower(?)").arg(table(BatchTable)),
-        {name});
-    SqlStatement::execute(
-        database,
-        QStringLiteral("DELETE FROM %1 WHERE lower(\"Naam\") = lower(?)").arg(table(ProgrammeTable)), {name});
+    deleteRecords(database, name);
     {
         TableRecordWriter record(database, catalog.definition(ProgrammeTable));
         record.set(QStringLiteral("Naam"), name);
@@ -191,6 +215,17 @@ std::optional<ProgrammeStore::Stored> ProgrammeStore::Load(SqlConnection &connec
         stored->lines.append(line);
     }
     return stored;
+}
+
+void ProgrammeStore::Remove(TDatabase &database, const QString &name)
+{
+    if (!TTableCatalog(database).tableExists(ProgrammeTable))
+        return;
+    ProgrammeLocks taken(database);
+    SqlTransaction transaction(database);
+    taken.lockAll(name.trimmed());
+    deleteRecords(database, name.trimmed());
+    transaction.commit();
 }
 
 QStringList ProgrammeStore::Names(SqlConnection &connection)

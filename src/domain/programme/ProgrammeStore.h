@@ -42,6 +42,9 @@ public:
     // The stored programme of that name (in any case), nullopt when there is none.
     static std::optional<Stored> Load(SqlConnection &connection, const QString &name);
     static QStringList Names(SqlConnection &connection);
+    // Removes the programme of that name (in any case) with its batches: one transaction.
+    // Throws EDatabaseError, also when someone is editing one of its records.
+    static void Remove(TDatabase &database, const QString &name);
 
     // The name of a programme with a batch of this cultivar and origin (and size, when
     // given), empty when none uses it: such records cannot be deleted.

@@ -15,6 +15,7 @@
 #include "ui/cultivardb/TSizeSelDlg.h"
 #include "ui/global/TKDInstAlgForm.h"
 #include "ui/printing/ProgramPrinter.h"
+#include "ui/programme/TProgrammeForm.h"
 #include "ui/reports/TFormPreview.h"
 #include "ui/schedule/TGMmainform.h"
 
@@ -97,6 +98,11 @@ void KelvadornStartup::CreateForms()
     settingsDlg_ = new TKDInstAlgForm(mainForm_.get());
     // Shown only from the cultivar data window, over it; that window owns it.
     broeiDataOptDlg_ = new TBroeiDataOptDlg(*cultivarDmod_, cdataForm_.get());
+
+    programmeForm_ = std::make_unique<TProgrammeForm>(*cultivarDmod_);
+    programmeForm_->SetCultivarSelectDialog(cselectDlg_);
+    mainForm_->SetProgrammeForm(programmeForm_.get());
+    cdataForm_->SetProgrammeOpener([this] { programmeForm_->ShowProgramme(); });
 
     mainForm_->SetCultivarSelectDialog(cselectDlg_);
     mainForm_->SetCdataForm(cdataForm_.get());

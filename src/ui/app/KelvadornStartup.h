@@ -13,6 +13,7 @@ class TFormPreview;
 class TGMmainform;
 class TKDglobalDmod;
 class TKDInstAlgForm;
+class TProgrammeForm;
 
 // The windows and data modules of the program, created once in their fixed order and
 // owned for the whole run:
@@ -30,6 +31,7 @@ class TKDInstAlgForm;
 //      once, so the module's window-dependent rules hold from the start),
 //   7. the general settings dialog TKDInstAlgForm,
 //   8. the cultivar data settings dialog TBroeiDataOptDlg,
+//   9. the programme window TProgrammeForm (hidden; it reads its programmes when shown),
 //   then the windows are wired to the data module and the dialogs the rules ask for by
 //   name ("NewCultivar", "SizeSelect", "PrintDialog", "PrinterSetup", "BroeiDataOpt") are
 //   registered with the Ui seam.
@@ -52,6 +54,7 @@ public:
     TKDInstAlgForm *settingsDialog() const;
     TCdataForm *cdataForm() const { return cdataForm_.get(); }
     TBroeiDataOptDlg *cultivarSettingsDialog() const;
+    TProgrammeForm *programmeForm() const { return programmeForm_.get(); }
 
 private:
     // Members are destroyed in reverse order: the main window goes first and takes its
@@ -66,6 +69,8 @@ private:
     QPointer<TKDInstAlgForm> settingsDlg_;
     // A window of its own, closed before the main window; it owns its settings dialog.
     std::unique_ptr<TCdataForm> cdataForm_;
+    // The programme window ("Broeiprogramma"), opened from both windows above.
+    std::unique_ptr<TProgrammeForm> programmeForm_;
     QPointer<TBroeiDataOptDlg> broeiDataOptDlg_;
 };
 

@@ -150,6 +150,8 @@ TCdataForm::TCdataForm(TDMod &dmod, QWidget *parent) : QWidget(parent, Qt::Windo
     topBar->addWidget(HoofdgroepComboBox);
     topBar->addWidget(CountPanel);
     topBar->addStretch(1);
+    topBar->addWidget(ProgrammeBtn);
+    topBar->addSpacing(8);
     topBar->addWidget(PrintBtn);
     topBar->addWidget(OptionsBtn);
     topBar->addSpacing(8);
@@ -243,6 +245,13 @@ void TCdataForm::createTopBar()
     OptionsBtn->setIcon(settingsGlyph());
     OptionsBtn->setToolTip(QStringLiteral("Instellingen"));
     connect(OptionsBtn, &QToolButton::clicked, this, [this] { runGuarded([this] { OptionsBtnClick(); }); });
+    ProgrammeBtn =
+        named(new QPushButton(QStringLiteral("Broei&programma"), this), QStringLiteral("ProgrammeBtn"));
+    ProgrammeBtn->setToolTip(QStringLiteral("Het broeiprogramma van het seizoen"));
+    // Like "Sluiten": a click leaves the field being edited as it is.
+    ProgrammeBtn->setFocusPolicy(Qt::TabFocus);
+    connect(ProgrammeBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { ProgrammeBtnClick(); }); });
     Close_or_CancelButton =
         named(new QPushButton(QStringLiteral("&Sluiten"), this), QStringLiteral("Close_or_CancelButton"));
     connect(Close_or_CancelButton, &QPushButton::clicked, this, &QWidget::close);
@@ -835,6 +844,12 @@ void TCdataForm::KopieernaarClipboard1Click()
 void TCdataForm::PrintBtnClick()
 {
     PrintCultivarList();
+}
+
+void TCdataForm::ProgrammeBtnClick()
+{
+    if (programmeOpener_)
+        programmeOpener_();
 }
 
 void TCdataForm::OptionsBtnClick()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -57,6 +58,8 @@ public:
     // --- operations other parts use ---
     // The general settings dialog, whose standard currency the money fields show.
     void SetGeneralSettingsDialog(TKDInstAlgForm *dialog);
+    // Opens the programme window ("Broeiprogramma").
+    void SetProgrammeOpener(std::function<void()> open) { programmeOpener_ = std::move(open); }
     // The six period-unit labels from the module's label texts for the current units.
     void SetPeriodUnitLabels();
     void SetCountText(const QString &text);
@@ -80,6 +83,7 @@ public:
     void KopieernaarClipboard1Click();
     void PrintBtnClick();
     void OptionsBtnClick();
+    void ProgrammeBtnClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -92,6 +96,7 @@ private:
     QLabel *CountPanel;
     QToolButton *PrintBtn;
     QToolButton *OptionsBtn;
+    QPushButton *ProgrammeBtn;
     QPushButton *Close_or_CancelButton;
 
     // --- lists ---
@@ -166,6 +171,7 @@ private:
 
     TDMod &dmod_;
     QPointer<TKDInstAlgForm> generalSettings_;
+    std::function<void()> programmeOpener_;
     QString searchText_;
     QDateTime lastKeyTime_;
     // The focus went to a box, dialog or drop-down and comes back from it.

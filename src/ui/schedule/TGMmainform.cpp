@@ -14,6 +14,7 @@
 #include "ui/printing/FormImagePrinter.h"
 #include "ui/printing/PrintIcons.h"
 #include "ui/printing/ProgramPrinter.h"
+#include "ui/programme/TProgrammeForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -252,6 +253,11 @@ void TGMmainform::createSelectPanel()
     DBText2 = valueText(QStringLiteral("DBText2"), SelectPanel, Qt::AlignLeft | Qt::AlignVCenter);
     CdataButton = button(QStringLiteral("CdataButton"), QStringLiteral("&Bewerken gegevens"),
                          QStringLiteral("Bewerken gegevens in Cultivar database"), SelectPanel);
+    ProgrammeButton = button(QStringLiteral("ProgrammeButton"), QStringLiteral("Broei&programma"),
+                             QStringLiteral("Het broeiprogramma van het seizoen"), SelectPanel);
+    ToevoegenButton =
+        button(QStringLiteral("ToevoegenButton"), QStringLiteral("&Toevoegen aan programma"),
+               QStringLiteral("Dit schema als partij toevoegen aan het broeiprogramma"), SelectPanel);
     OptionsBtn = button(QStringLiteral("OptionsBtn"), QString(), QStringLiteral("Instellingen"), SelectPanel);
     OptionsBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     OptionsBtn->setFixedSize(30, 26);
@@ -303,12 +309,18 @@ void TGMmainform::createSelectPanel()
     layout->addWidget(DBText1);
     layout->addLayout(record);
     layout->addWidget(CdataButton);
+    layout->addWidget(ProgrammeButton);
+    layout->addWidget(ToevoegenButton);
     layout->addStretch();
     layout->addLayout(seasonRow);
 
     connect(CultivarSelBtn, &QPushButton::clicked, this,
             [this] { handle([this] { CultivarSelBtnClick(); }); });
     connect(CdataButton, &QPushButton::clicked, this, [this] { handle([this] { CdataButtonClick(); }); });
+    connect(ProgrammeButton, &QPushButton::clicked, this,
+            [this] { handle([this] { ProgrammeButtonClick(); }); });
+    connect(ToevoegenButton, &QPushButton::clicked, this,
+            [this] { handle([this] { ToevoegenButtonClick(); }); });
     connect(OptionsBtn, &QPushButton::clicked, this, [this] { handle([this] { OptionsBtnClick(); }); });
     connect(PrintButton, &QPushButton::clicked, this, [this] { handle([this] { PrintButtonClick(); }); });
     connect(SeizoenStartJaar, &TUpDown::Click, this, [this] { handle([this] { SeizoenStartJaarClick(); }); });
@@ -636,6 +648,8 @@ void TGMmainform::FormClose()
 {
     if (cdataForm_)
         cdataForm_->close();
+    if (programmeForm_)
+        programmeForm_->close();
     SettingsStore().WriteInteger(QStringLiteral("Season"), schedule_.season().year());
     SettingsStore().WriteInteger(QStringLiteral("BroeiMethode"), BroeiMethodeCBox->currentIndex());
 }
@@ -710,6 +724,41 @@ void TGMmainform::CdataButtonClick()
     }
 }
 
+void TGMmainform::SetProgrammeForm(TProgrammeForm *form)
+{
+    programmeForm_ = form;
+    if (form)
+        form->SetSeasonSource([this] { return schedule_.season().year(); });
+}
+
+void TGMmainform::ProgrammeButtonClick()
+{
+    if (programmeForm_)
+        programmeForm_->ShowProgramme();
+}
+
+void TGMmainform::ToevoegenButtonClick()
+{
+    if (!programmeForm_ || !dmod_)
+        return;
+    if (!dmod_->tbCsizes.Active() || dmod_->tbCsizes.IsEmpty() || !schedule_.hasHarvestEnd() ||
+        schedule_.status() >= 2) {
+        Ui::instance().messageDlg(
+            QStringLiteral("Er is geen schema met een oogsteind om aan het programma toe te "
+                           "voegen."),
+            MsgDlgType::Warning, MsgDlgBtn::OK);
+        return;
+    }
+    TProgrammeForm::ScheduleOnScreen onScreen;
+    onScreen.cultivar = dmod_->tbCsizes.FieldByName(QStringLiteral("Cultivar"))->AsString();
+    onScreen.origin = dmod_->tbCsizes.FieldByName(QStringLiteral("Source"))->AsString();
+    onScreen.size = dmod_->tbCsizes.FieldByName(QStringLiteral("Size"))->AsString();
+    onScreen.method = BroeiMethodeCBox->currentIndex();
+    onScreen.season = schedule_.season().year();
+    onScreen.harvestEnd = toQDate(schedule_.harvestEnd());
+    programmeForm_->AddSchedule(onScreen);
+}
+
 void TGMmainform::OptionsBtnClick()
 {
     if (settingsDialog_)
@@ -739,8 +788,9 @@ void TGMmainform::PrintScheduleOn(QPagedPaintDevice &device)
 {
     const bool okVisible = !OkButton->isHidden();
     const bool closeVisible = !Close_or_CancelButton->isHidden();
-    const QList<QWidget *> controls{CdataButton, PrintButton, CultivarSelBtn, OptionsBtn, MBackBtn,
-                                    DBackBtn,    MFwdBtn,     DFwdBtn,        CalSBar};
+    const QList<QWidget *> controls{CdataButton,    ProgrammeButton, ToevoegenButton, PrintButton,
+                                    CultivarSelBtn, OptionsBtn,      MBackBtn,        DBackBtn,
+                                    MFwdBtn,        DFwdBtn,         CalSBar};
     auto *printDate = SbarPanel->findChild<QLabel *>(QStringLiteral("SbarPanelCaption"));
     if (!printDate) {
         printDate = label(QStringLiteral("SbarPanelCaption"), QString(), SbarPanel);
@@ -842,6 +892,7 @@ void TGMmainform::ConnectDataModule(TDMod &dmod)
     }
     DBMemo1->SetDataSource(&dmod.dsCdata);
     DBMemo1->SetDataField(QStringLiteral("Remarks"));
+    dmod_ = &dmod;
     sizeRecord_.setDataSet(&dmod.tbCsizes);
     schedule_.setRecord(&sizeRecord_);
     dmod.RegisterScheduleWindow(

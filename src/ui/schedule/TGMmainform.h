@@ -22,6 +22,7 @@ namespace kv {
 
 class TBarCalendar;
 class TDBMemo;
+class TProgrammeForm;
 class TDBText;
 class TDMod;
 class TUpDown;
@@ -57,6 +58,8 @@ public:
     void SetSettingsDialog(QDialog *dialog) { settingsDialog_ = dialog; }
     // The cultivar data window: closed with this window.
     void SetCdataForm(QWidget *form) { cdataForm_ = form; }
+    // The programme window: closed with this window.
+    void SetProgrammeForm(TProgrammeForm *form);
 
     ScheduleCalculation &schedule() { return schedule_; }
     const ScheduleCalculation &schedule() const { return schedule_; }
@@ -76,6 +79,9 @@ public:
     void BroeiMethodeCBoxChange();
     void CultivarSelBtnClick();
     void CdataButtonClick();
+    void ProgrammeButtonClick();
+    // "Toevoegen aan programma": the schedule on screen becomes a batch of a programme.
+    void ToevoegenButtonClick();
     void OptionsBtnClick();
     void VersionButtonClick();
     void PrintButtonClick();
@@ -129,6 +135,8 @@ private:
     QLabel *Label15;
     TDBText *DBText2; // Source
     QPushButton *CdataButton;
+    QPushButton *ProgrammeButton;
+    QPushButton *ToevoegenButton;
     QPushButton *OptionsBtn;
     QWidget *SeizoenPanel;
     QLabel *SeasonLab;
@@ -194,6 +202,8 @@ private:
     QPointer<QDialog> cultivarSelectDialog_;
     QPointer<QDialog> settingsDialog_;
     QPointer<QWidget> cdataForm_;
+    QPointer<TProgrammeForm> programmeForm_;
+    TDMod *dmod_ = nullptr;
     bool rendering_ = false;
 };
 

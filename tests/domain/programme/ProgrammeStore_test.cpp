@@ -250,3 +250,58 @@ TEST_F(ProgrammeRecordRules, APlannedCultivarIsKeptWithoutAQuestion)
     EXPECT_TRUE(sizeStored("10/11"));
     EXPECT_TRUE(sizeStored("12/+"));
 }
+
+// A removed programme goes with all its batches; one someone is editing stays whole.
+TEST_F(ProgrammeStoreTest, RemovesAProgrammeWithItsBatchesUnlessItIsLocked)
+{
+    ProgrammeStore::Save(
+        *database, programme(QStringLiteral("Voorjaar"),
+                             {line(2, "10/11", "2027-02-12", 5000), line(3, "12/+", "2027-03-05", 700)}));
+    ProgrammeStore::Save(*database,
+                         programme(QStringLiteral("Najaar"), {line(2, "10/11", "2027-02-12", 900)}));
+    const auto batchIds = [&](const char *owner) {
+        return SqlStatement::scalar(*database,
+                                    QStringLiteral("SELECT rowid FROM %1 WHERE \"Programma\" = ?")
+                                        .arg(SqlStatement::quoteIdentifier(
+                                            TTableCatalog::storageName(ProgrammeStore::BatchTable))),
+                                    {QString::fromLatin1(owner)})
+            .toLongLong();
+    };
+    OtherProgram other(*database);
+    other.start();
+    other.lock(ProgrammeStore::BatchTable, batchIds("Voorjaar"), QStringLiteral("Jan"));
+    const QString error = errorOf([&] { ProgrammeStore::Remove(*database, QStringLiteral("voorjaar")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("User: Jan"))) << error.toStdString();
+    ASSERT_TRUE(load(QStringLiteral("Voorjaar")));
+    EXPECT_EQ(load(QStringLiteral("Voorjaar"))->lines.size(), 2);
+    other.end();
+
+    ProgrammeStore::Remove(*database, QStringLiteral("voorjaar"));
+    EXPECT_FALSE(load(QStringLiteral("Voorjaar")));
+    EXPECT_EQ(batchIds("Voorjaar"), 0);
+    EXPECT_EQ(ProgrammeStore::Names(database->connection()), QStringList{QStringLiteral("Najaar")});
+    EXPECT_EQ(load(QStringLiteral("Najaar"))->lines.size(), 1);
+}
+
+// A batch planned again alone and the season's figures aggregated give the whole plan.
+TEST_F(ProgrammeStoreTest, AggregatingPlannedBatchesIsTheWholePlan)
+{
+    Programme p = programme(QStringLiteral("Voorjaar"),
+                            {line(2, "10/11", "2027-02-12", 5000), line(3, "12/+", "2027-03-05", 700)});
+    const ProgrammeCalculation calculation{QLocale(QLocale::Dutch, QLocale::Netherlands)};
+    QList<BatchResult> planned = calculation.compute(p).batches;
+    p.batches[1].marketDate = p.batches[1].marketDate.addDays(21);
+    planned[1] = calculation.planBatch(p.season, p.batches[1]);
+    const ProgrammeResult aggregated = calculation.aggregate(p, planned);
+    const ProgrammeResult whole = calculation.compute(p);
+    ASSERT_EQ(aggregated.weeks.size(), whole.weeks.size());
+    for (qsizetype i = 0; i < whole.weeks.size(); ++i) {
+        EXPECT_EQ(aggregated.weeks[i].week, whole.weeks[i].week);
+        EXPECT_EQ(aggregated.weeks[i].coldRoom.units, whole.weeks[i].coldRoom.units);
+        EXPECT_EQ(aggregated.weeks[i].greenhouse.bulbs, whole.weeks[i].greenhouse.bulbs);
+        EXPECT_EQ(aggregated.weeks[i].harvest, whole.weeks[i].harvest);
+    }
+    EXPECT_EQ(aggregated.overflows.size(), whole.overflows.size());
+    ASSERT_EQ(aggregated.orders.size(), whole.orders.size());
+    EXPECT_EQ(aggregated.orders[1].firstCoolingStart, whole.orders[1].firstCoolingStart);
+}
