@@ -63,6 +63,9 @@ public:
         target_ = row;
         row_ = nullptr;
     }
+    // Values handed over with firstColumn PartColumns go to these columns of the row.
+    void mapColumns(const std::vector<int> *positions) { positions_ = positions; }
+    static constexpr int PartColumns = -1;
     qint64 lowestId() const { return places_.front().first; }
     qint64 highestId() const { return places_.back().first; }
 
@@ -75,22 +78,27 @@ public:
                 return;
             row_->setFound();
         }
-        if (!row_ || firstColumn < 0 || firstColumn + count > row_->size())
+        if (!row_)
+            return;
+        const bool mapped = firstColumn == PartColumns && positions_;
+        if (mapped ? count > int(positions_->size()) : firstColumn < 0 || firstColumn + count > row_->size())
             return;
         try {
             for (int i = 0; i < count; ++i) {
                 sqlite3_value *value = values[i];
+                const int column = mapped ? (*positions_)[std::size_t(i)] : firstColumn + i;
                 switch (sqlite3_value_type(value)) {
                 case SQLITE_NULL:
-                    break; // a reset row is all null
+                    row_->setNull(column);
+                    break;
                 case SQLITE_INTEGER:
-                    row_->setInteger(firstColumn + i, sqlite3_value_int64(value));
+                    row_->setInteger(column, sqlite3_value_int64(value));
                     break;
                 case SQLITE_FLOAT:
-                    row_->setReal(firstColumn + i, sqlite3_value_double(value));
+                    row_->setReal(column, sqlite3_value_double(value));
                     break;
                 default:
-                    row_->setText(firstColumn + i, reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                    row_->setText(column, reinterpret_cast<const char *>(sqlite3_value_text(value)),
                                   sqlite3_value_bytes(value));
                 }
             }
@@ -117,7 +125,8 @@ public:
                 const QVariant value = select.value(c);
                 switch (value.typeId()) {
                 case QMetaType::UnknownType:
-                    break; // a reset row is all null
+                    row_->setNull(at);
+                    break;
                 case QMetaType::LongLong:
                 case QMetaType::Int:
                 case QMetaType::Bool:
@@ -127,8 +136,10 @@ public:
                     row_->setReal(at, value.toDouble());
                     break;
                 default: {
-                    if (value.isNull())
+                    if (value.isNull()) {
+                        row_->setNull(at);
                         break;
+                    }
                     const QByteArray utf8 = value.toString().toUtf8();
                     row_->setText(at, utf8.constData(), int(utf8.size()));
                 }
@@ -160,6 +171,7 @@ private:
     std::vector<std::pair<qint64, std::size_t>> places_;
     TRecordData *row_ = nullptr;
     TRecordData *target_ = nullptr;
+    const std::vector<int> *positions_ = nullptr;
     qint64 id_ = 0;
     bool failed_ = false;
 };
@@ -450,6 +462,7 @@ void TTable::internalClose()
     rangeStatement_.reset();
     singleStatement_.reset();
     selectRecord_.clear();
+    partReads_ = PartReads();
     releaseDatabase();
 }
 
@@ -834,17 +847,27 @@ bool TTable::internalIdInView(qint64 id) const
     return found;
 }
 
-void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
+void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                                 const std::vector<char> *columns)
 {
     prepareReads();
-    const int columns = int(storedFields().size());
+    const int count = int(storedFields().size());
+    // A read of some columns pays when it leaves out most of a wide record; SQLite hands
+    // at most MaxColumns values to the row sink in one call.
+    const qsizetype part = columns ? std::count(columns->begin(), columns->end(), 1) : count;
+    const bool partial = columns && int(columns->size()) == count && part > 0 && part * 2 <= count &&
+                         part <= SqlRowSink::MaxColumns;
+    if (partial)
+        preparePartReads(*columns);
     rows.resize(ids.size());
     for (TRecordData &row : rows)
-        row.reset(columns);
+        row.reset(count, partial);
     if (ids.empty())
         return;
     RecordFiller filler(rows);
     filler.expect(ids);
+    if (partial)
+        filler.mapColumns(&partReads_.positions);
     // Runs a read of the ids and leaves its statement ready for the next time.
     auto read = [&](SqlStatement &statement, std::initializer_list<qint64> bound) {
         statement.reset();
@@ -859,7 +882,7 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
         try {
             while (statement.step())
                 if (!rowSink_)
-                    filler.take(statement);
+                    filler.take(statement, partial ? partReads_.positions : std::vector<int>());
         } catch (...) {
             statement.reset();
             throw;
@@ -867,7 +890,7 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
         statement.reset();
         filler.checkFailure();
     };
-    if (ids.size() == 1) {
+    if (ids.size() == 1 && !partial) {
         read(*singleStatement_, {ids.front()});
         run(*singleStatement_);
         return;
@@ -876,19 +899,50 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     // order) are read in one range scan; scattered ones by their ids.
     const qint64 low = filler.lowestId();
     const qint64 high = filler.highestId();
+    SqlStatement &range = partial ? *partReads_.range : *rangeStatement_;
     if (high - low < qint64(ids.size()) * 4) {
-        read(*rangeStatement_, {low, high});
-        run(*rangeStatement_);
+        read(range, {low, high});
+        run(range);
         return;
     }
+    SqlStatement &batch = partial ? *partReads_.batch : *readStatement_;
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
-        const int first = read(*readStatement_, {});
+        const int first = read(batch, {});
         for (int slot = 0; slot < ReadBatch; ++slot) {
             const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
-            readStatement_->bind(first + slot, ids[at]);
+            batch.bind(first + slot, ids[at]);
         }
-        run(*readStatement_);
+        run(batch);
     }
+}
+
+void TTable::preparePartReads(const std::vector<char> &columns)
+{
+    if (partReads_.range && partReads_.columns == columns)
+        return;
+    const std::vector<TField *> fields = storedFields();
+    QStringList names;
+    partReads_.positions.clear();
+    for (std::size_t i = 0; i < columns.size() && i < fields.size(); ++i) {
+        if (!columns[i])
+            continue;
+        names.append(q(fields[i]->FieldName()));
+        partReads_.positions.push_back(int(i));
+    }
+    const QString read = rowSink_ ? QStringLiteral("rowid, kv_row(?1, rowid, %1, %2)")
+                                        .arg(RecordFiller::PartColumns)
+                                        .arg(names.join(QLatin1String(", ")))
+                                  : QStringLiteral("rowid, ") + names.join(QLatin1String(", "));
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(read, storageTable());
+    QStringList marks;
+    for (int i = 0; i < ReadBatch; ++i)
+        marks.append(QStringLiteral("?"));
+    SqlConnection &db = Database().connection();
+    partReads_.range =
+        std::make_unique<SqlStatement>(db, select + QStringLiteral("WHERE rowid BETWEEN ? AND ?"));
+    partReads_.batch = std::make_unique<SqlStatement>(
+        db, select + QStringLiteral("WHERE rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
+    partReads_.columns = columns;
 }
 
 void TTable::internalLockRecord(qint64 id)
