@@ -110,7 +110,7 @@ public:
     // The storages without kv_row: the record of the statement's current row, its id in
     // column 0 and the fields from column 1 on (columns: their field positions, empty
     // for all fields in order).
-    void take(const SqlStatement &select, const std::vector<int> &columns = {})
+    void take(SqlStatement &select, const std::vector<int> &columns = {})
     {
         row_ = rowOf(select.int64(0));
         if (!row_)
@@ -122,27 +122,19 @@ public:
                 const int at = columns.empty() ? c - 1 : columns[std::size_t(c - 1)];
                 if (at < 0 || at >= row_->size())
                     continue;
-                const QVariant value = select.value(c);
-                switch (value.typeId()) {
-                case QMetaType::UnknownType:
+                select.cell(c, cell_);
+                switch (cell_.type) {
+                case SqlCell::Null:
                     row_->setNull(at);
                     break;
-                case QMetaType::LongLong:
-                case QMetaType::Int:
-                case QMetaType::Bool:
-                    row_->setInteger(at, value.toLongLong());
+                case SqlCell::Integer:
+                    row_->setInteger(at, cell_.integer);
                     break;
-                case QMetaType::Double:
-                    row_->setReal(at, value.toDouble());
+                case SqlCell::Real:
+                    row_->setReal(at, cell_.real);
                     break;
-                default: {
-                    if (value.isNull()) {
-                        row_->setNull(at);
-                        break;
-                    }
-                    const QByteArray utf8 = value.toString().toUtf8();
-                    row_->setText(at, utf8.constData(), int(utf8.size()));
-                }
+                case SqlCell::Text:
+                    row_->setText(at, cell_.utf8, cell_.bytes);
                 }
             }
         } catch (...) {
@@ -172,6 +164,7 @@ private:
     TRecordData *row_ = nullptr;
     TRecordData *target_ = nullptr;
     const std::vector<int> *positions_ = nullptr;
+    SqlCell cell_;
     qint64 id_ = 0;
     bool failed_ = false;
 };

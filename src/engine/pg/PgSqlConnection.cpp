@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -108,6 +109,36 @@ public:
         if (!result_ || row_ < 0 || row_ >= result_->rowCount() || column >= result_->columnCount())
             return QVariant();
         return result_->value(row_, column);
+    }
+    void cell(int column, SqlCell &out) override
+    {
+        out = SqlCell{};
+        if (!result_ || row_ < 0 || row_ >= result_->rowCount() || column >= result_->columnCount() ||
+            result_->isNull(row_, column))
+            return;
+        int bytes = 0;
+        const char *text = result_->text(row_, column, bytes);
+        switch (result_->columnKind(column)) {
+        case PgResult::Kind::Integer:
+            out.type = SqlCell::Integer;
+            out.integer = std::strtoll(text, nullptr, 10);
+            break;
+        case PgResult::Kind::Real:
+            out.type = SqlCell::Real;
+            out.real = QByteArray::fromRawData(text, bytes).toDouble();
+            break;
+        case PgResult::Kind::Boolean:
+            out.type = SqlCell::Integer;
+            out.integer = text[0] == 't' ? 1 : 0;
+            break;
+        case PgResult::Kind::Text:
+            out.type = SqlCell::Text;
+            out.utf8 = text;
+            out.bytes = bytes;
+            break;
+        case PgResult::Kind::Other:
+            SqlCursor::cell(column, out);
+        }
     }
 
 private:

@@ -10,6 +10,17 @@
 
 namespace kv {
 
+// One value of a row as the storage holds it, without a QVariant: a number, or text as
+// UTF-8 bytes that stay valid until the cursor moves on.
+struct SqlCell {
+    enum Type { Null, Integer, Real, Text };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char *utf8 = nullptr;
+    int bytes = 0;
+};
+
 // One prepared statement of a storage backend. Parameters are written "?" in the SQL
 // and bound by position (1-based); values never become SQL text.
 class SqlCursor {
@@ -26,6 +37,37 @@ public:
     virtual qint64 int64(int column) const { return value(column).toLongLong(); }
     virtual bool isNull(int column) const { return value(column).isNull(); }
     virtual QString text(int column) const { return value(column).toString(); }
+    // The value of a column of the current row for readers of many values (a walk's
+    // pages); the text of a cell read this way lasts until the next step.
+    virtual void cell(int column, SqlCell &out)
+    {
+        const QVariant value = this->value(column);
+        out = SqlCell{};
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            out.type = SqlCell::Integer;
+            out.integer = value.toLongLong();
+            break;
+        case QMetaType::Double:
+            out.type = SqlCell::Real;
+            out.real = value.toDouble();
+            break;
+        default:
+            if (value.isNull())
+                break;
+            cellText_ = value.toString().toUtf8();
+            out.type = SqlCell::Text;
+            out.utf8 = cellText_.constData();
+            out.bytes = int(cellText_.size());
+        }
+    }
+
+private:
+    QByteArray cellText_;
 };
 
 // A connection to one storage: the SQLite file of a database folder, or a database on a
