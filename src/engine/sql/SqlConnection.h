@@ -132,6 +132,36 @@ public:
         bool primaryKey = false;
     };
     virtual QList<Column> columns(const QString &table) = 0;
+    // What the catalogue holds on a table, as opening it reads it.
+    struct TableEntry {
+        QString storedName; // empty: no such table
+        bool catalogued = false;
+        QString catalogueName; // the name as catalogued
+
+        int primaryKeyCount = 0;
+        QString languageDriver;
+        struct Field {
+            QString name;
+            QString type;
+            qint64 size = 0;
+            bool required = false;
+            QVariant minValue;
+            QVariant defaultValue;
+        };
+        QList<Field> fields;
+        QList<Column> columns;          // of the stored table
+        QList<QStringList> masterRules; // detail table, master fields, detail fields (';'-separated)
+    };
+    // Reads the entry in one statement where that saves the storage round trips (a
+    // server); false when the caller reads it piece by piece. The catalogue tables exist.
+    virtual bool readTableEntry(const QString &table, TableEntry &entry)
+    {
+        Q_UNUSED(table)
+        Q_UNUSED(entry)
+        return false;
+    }
+    // Whether the catalogue tables were found or made on this connection already.
+    bool catalogueKnown = false;
     // The master rules: a key change or delete of a master record with detail records
     // fails with SqlErrors::MasterRuleMessage. Dropped and added together.
     virtual void dropMasterRules() = 0;
