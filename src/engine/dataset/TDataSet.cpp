@@ -542,11 +542,12 @@ const TRecordData &TDataSet::rowAt(int index, bool jump)
     }
     int first = index / JumpPageSize * JumpPageSize;
     int count = JumpPageSize;
+    const int walkPage = internalWalkPageSize();
     if (forward) {
         first = index;
-        count = PageSize;
+        count = walkPage;
     } else if (backward) {
-        first = std::max(0, index - PageSize + 1);
+        first = std::max(0, index - walkPage + 1);
         count = index - first + 1;
     }
     if (first + count > int(ids_.size()))

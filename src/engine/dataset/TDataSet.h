@@ -239,6 +239,9 @@ protected:
     virtual QStringList internalViewFields() const { return {}; }
     // Brings a view that was left behind (deferRefill) up to date.
     virtual void internalRefill() {}
+    // Records a walk reads in one go when it runs off its page: more where each read is a
+    // round trip to a server.
+    virtual int internalWalkPageSize() const { return PageSize; }
 
     // Whether anything follows this dataset (data sources with controls, details or
     // handlers, scroll events); a dataset nobody follows may refill on its next use.

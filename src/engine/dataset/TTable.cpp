@@ -55,7 +55,9 @@ public:
         places_.resize(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i)
             places_[i] = {ids[i], i};
-        std::sort(places_.begin(), places_.end());
+        // A page of records entered in key order comes sorted already.
+        if (!std::is_sorted(places_.begin(), places_.end()))
+            std::sort(places_.begin(), places_.end());
     }
     // Without expected ids, each record goes into the row given here.
     void into(TRecordData *row)
@@ -155,12 +157,19 @@ private:
     {
         if (places_.empty())
             return target_ ? target_ : (rows_.empty() ? nullptr : &rows_.front());
+        // A range read hands the records over in id order: the next place is the usual answer.
+        if (next_ < places_.size() && places_[next_].first == id)
+            return &rows_[places_[next_++].second];
         const auto at = std::lower_bound(places_.begin(), places_.end(), std::pair{id, std::size_t(0)});
-        return at != places_.end() && at->first == id ? &rows_[at->second] : nullptr;
+        if (at == places_.end() || at->first != id)
+            return nullptr;
+        next_ = std::size_t(at - places_.begin()) + 1;
+        return &rows_[at->second];
     }
 
     std::span<TRecordData> rows_;
     std::vector<std::pair<qint64, std::size_t>> places_;
+    std::size_t next_ = 0;
     TRecordData *row_ = nullptr;
     TRecordData *target_ = nullptr;
     const std::vector<int> *positions_ = nullptr;
@@ -1115,6 +1124,16 @@ void TTable::masterChanged()
         return;
     }
     refillFromMaster();
+}
+
+int TTable::internalWalkPageSize() const
+{
+    // A page of a walk costs a round trip on a server: fewer, longer pages there (a walk
+    // reads the fields it uses, so a long page stays small).
+    constexpr int ServerWalkPage = 2048;
+    return Database().connection().backend() == SqlConnection::Backend::Postgres
+               ? ServerWalkPage
+               : TDataSet::internalWalkPageSize();
 }
 
 void TTable::internalRefill()

@@ -69,6 +69,7 @@ protected:
     void internalFilterChanged() override;
     QStringList internalViewFields() const override;
     void internalRefill() override;
+    int internalWalkPageSize() const override;
 
 private:
     class MasterLink;
