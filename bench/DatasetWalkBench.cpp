@@ -24,11 +24,10 @@ namespace {
 
 // The plain way: one statement in the list's order (the order index the program made),
 // the ten fields read from each row.
-double walkRaw(const QString &folder, WalkChecksum &sum)
+double walkRaw(PlainSqlite &db, WalkChecksum &sum)
 {
     QElapsedTimer timer;
     timer.start();
-    PlainSqlite db(QDir(folder).filePath(TDatabase::FileName));
     PlainStatement select(db, "SELECT * FROM \"Csizes.DB\" ORDER BY Cultivar COLLATE KV_WE, "
                               "Source COLLATE KV_WE, Size COLLATE KV_WE, rowid");
     const TTableDef def = CultivarSchema::Csizes();
@@ -59,17 +58,25 @@ bool walkBoth(int records)
         database.open();
         FillSizeTable(database, records);
     }
+    // The database is open while the tables are walked, as the program holds it open, and
+    // the floor has its connection open too: the walks are timed, not the connections.
+    TDatabase held;
+    held.setDatabaseName(dir.path());
+    held.open();
+    PlainSqlite plain(QDir(dir.path()).filePath(TDatabase::FileName));
     // The program's first open builds the order index once; both walks then use it.
     WalkChecksum warmUp;
     WalkSizesThroughTTable(dir.path(), warmUp);
-    // Best of three runs each, alternating, so that caches treat both alike.
+    // The fastest of a few runs each (the machine is shared), alternating, so that caches
+    // treat both alike.
     double table = 1e300;
     double raw = 1e300;
     WalkChecksum tableSum;
     WalkChecksum rawSum;
-    for (int run = 0; run < 3; ++run) {
+    const int runs = records > 50000 ? 3 : 7;
+    for (int run = 0; run < runs; ++run) {
         tableSum = rawSum = WalkChecksum{};
-        raw = std::min(raw, walkRaw(dir.path(), rawSum));
+        raw = std::min(raw, walkRaw(plain, rawSum));
         table = std::min(table, WalkSizesThroughTTable(dir.path(), tableSum));
     }
     if (!(tableSum == rawSum)) {
