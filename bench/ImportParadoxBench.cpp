@@ -1,7 +1,10 @@
 // kelvadorn-bench import-paradox [CULTIVARS]: the take-over of a generated Paradox folder
 // (three sizes per cultivar, a memo on every tenth cultivar) into a new database, against
-// pxlib reading the same records without writing anything (the floor).
+// pxlib reading the same records and plain SQLite writing them into the same tables (the
+// floor).
 #include "bench/BenchRegistry.h"
+#include "bench/PlainSqlite.h"
+#include "domain/cultivardb/CultivarSchema.h"
 #include "import/ParadoxFolderImport.h"
 #include "import/ParadoxTable.h"
 
@@ -75,29 +78,105 @@ void generate(const QString &folder, int cultivars)
     kv::paradox::WriteParadoxTable(folder + QStringLiteral("/Sizes.DB"), sizeTable);
 }
 
-// The floor: pxlib reads every record of every table and every field of it, and the
-// values are dropped.
-qint64 readWithPxlib(const QString &folder)
+// The columns of a table as plain SQLite declares them.
+QString columnType(kv::TFieldType type)
+{
+    switch (type) {
+    case kv::TFieldType::ftString:
+    case kv::TFieldType::ftMemo:
+        return QStringLiteral("TEXT");
+    case kv::TFieldType::ftSmallint:
+    case kv::TFieldType::ftInteger:
+    case kv::TFieldType::ftBoolean:
+        return QStringLiteral("INTEGER");
+    default:
+        return QStringLiteral("REAL");
+    }
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The floor: what the import writes, the plain way. pxlib reads every record of every
+// table and every field of it, and each record goes into a new
+// database file with one prepared INSERT of all the columns of the program's table, in
+// one transaction; the program's other cultivar tables are made empty, as the import
+// makes them.
+qint64 readWithPxlibAndWrite(const QString &folder, const QString &databaseFile)
 {
     qint64 values = 0;
+    kv::bench::PlainSqlite db(databaseFile, true);
+    db.execute("BEGIN");
+    for (const kv::TTableDef &def : kv::CultivarSchema::CultivarTables()) {
+        QStringList columns;
+        QStringList key;
+        for (int i = 0; i < def.fields.size(); ++i) {
+            columns.append(quoted(def.fields.at(i).name) + QLatin1Char(' ') +
+                           columnType(def.fields.at(i).type));
+            if (i < def.primaryKeyCount)
+                key.append(quoted(def.fields.at(i).name));
+        }
+        if (!key.isEmpty())
+            columns.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1Char(','))));
+        db.execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                       .arg(quoted(def.tableName), columns.join(QLatin1Char(',')))
+                       .toUtf8()
+                       .constData());
+    }
     for (const char *file : {"Cdata.DB", "Csizes.DB", "Sizes.DB"}) {
+        kv::TTableDef def;
+        for (const kv::TTableDef &table : kv::CultivarSchema::CultivarTables())
+            if (table.tableName == QLatin1String(file))
+                def = table;
         pxdoc_t *doc = PX_new();
-        if (PX_open_file(
-                doc, QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(file)).constData()) < 0) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(file);
+        if (PX_open_file(doc, QFile::encodeName(path).constData()) < 0) {
             PX_delete(doc);
             continue;
         }
+        // pxlib cannot open a memo file it did not write; the memo file is read whole (as
+        // the import reads it) and a memo's text is the leading part its record holds.
+        const QString memoFile =
+            folder + QLatin1Char('/') +
+            QString::fromLatin1(file).replace(QLatin1String(".DB"), QLatin1String(".MB"));
+        if (QFile memo(memoFile); memo.open(QIODevice::ReadOnly))
+            values += memo.readAll().isEmpty() ? 0 : 1;
         const int fields = PX_get_num_fields(doc);
+        // The parameter of each Paradox field in the INSERT (0: not a column of the table).
+        std::vector<int> parameterOf(size_t(fields), 0);
+        for (int f = 0; f < fields; ++f)
+            parameterOf[size_t(f)] =
+                def.fieldPosition(QString::fromLatin1(PX_get_field(doc, f)->px_fname)) + 1;
+        QStringList names;
+        QStringList marks;
+        for (const kv::TFieldDef &field : def.fields) {
+            names.append(quoted(field.name));
+            marks.append(QStringLiteral("?"));
+        }
+        kv::bench::PlainStatement insert(
+            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(def.tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                    .toUtf8()
+                    .constData());
         std::vector<char> record(size_t(PX_get_recordsize(doc)));
         for (int r = 0; r < PX_get_num_records(doc); ++r) {
             PX_get_record(doc, r, record.data());
+            insert.reset();
+            for (int p = 1; p <= def.fields.size(); ++p)
+                insert.bindNull(p);
             char *data = record.data();
             for (int f = 0; f < fields; ++f) {
                 const pxfield_t *field = PX_get_field(doc, f);
+                const int parameter = parameterOf[size_t(f)];
                 switch (field->px_ftype) {
                 case pxfAlpha: {
                     char *text = nullptr;
                     if (PX_get_data_alpha(doc, data, field->px_flen, &text) > 0 && text) {
+                        if (parameter > 0)
+                            insert.bindText(parameter, QString::fromLatin1(text));
                         doc->free(doc, text);
                         ++values;
                     }
@@ -105,34 +184,58 @@ qint64 readWithPxlib(const QString &folder)
                 }
                 case pxfShort: {
                     short v = 0;
-                    values += PX_get_data_short(doc, data, field->px_flen, &v) > 0;
+                    if (PX_get_data_short(doc, data, field->px_flen, &v) > 0 && parameter > 0)
+                        insert.bindInt64(parameter, v);
+                    ++values;
                     break;
                 }
                 case pxfLogical: {
                     char v = 0;
-                    values += PX_get_data_byte(doc, data, field->px_flen, &v) > 0;
+                    if (PX_get_data_byte(doc, data, field->px_flen, &v) > 0 && parameter > 0)
+                        insert.bindInt64(parameter, v ? 1 : 0);
+                    ++values;
                     break;
                 }
                 case pxfNumber:
                 case pxfCurrency: {
                     double v = 0;
-                    values += PX_get_data_double(doc, data, field->px_flen, &v) > 0;
+                    if (PX_get_data_double(doc, data, field->px_flen, &v) > 0 && parameter > 0)
+                        insert.bindDouble(parameter, v);
+                    ++values;
                     break;
                 }
-                case pxfMemoBLOb:
-                    ++values; // the pointer into the memo file; the text is not fetched
+                case pxfMemoBLOb: {
+                    char *text = nullptr;
+                    if (PX_get_data_alpha(doc, data, field->px_flen - 10, &text) > 0 && text) {
+                        if (parameter > 0)
+                            insert.bindText(parameter, QString::fromLatin1(text));
+                        doc->free(doc, text);
+                    }
+                    ++values;
                     break;
+                }
+                case pxfDate: {
+                    long v = 0;
+                    if (PX_get_data_long(doc, data, field->px_flen, &v) > 0 && parameter > 0)
+                        insert.bindDouble(parameter, double(v));
+                    ++values;
+                    break;
+                }
                 default: {
                     long v = 0;
-                    values += PX_get_data_long(doc, data, field->px_flen, &v) > 0;
+                    if (PX_get_data_long(doc, data, field->px_flen, &v) > 0 && parameter > 0)
+                        insert.bindInt64(parameter, v);
+                    ++values;
                 }
                 }
                 data += field->px_flen;
             }
+            insert.step();
         }
         PX_close(doc);
         PX_delete(doc);
     }
+    db.execute("COMMIT");
     return values;
 }
 
@@ -156,7 +259,8 @@ int runImportParadoxBench(const QStringList &args)
     qint64 floor = -1;
     for (int run = 0; run < 3; ++run) {
         timer.restart();
-        const qint64 values = readWithPxlib(folder);
+        const qint64 values =
+            readWithPxlibAndWrite(folder, dir.filePath(QStringLiteral("floor%1.sqlite").arg(run)));
         const qint64 read = timer.elapsed();
         floor = floor < 0 ? read : std::min(floor, read);
 
@@ -172,12 +276,12 @@ int runImportParadoxBench(const QStringList &args)
         const qint64 imported = timer.elapsed();
         best = best < 0 ? imported : std::min(best, imported);
         std::printf("run %d: import %lld ms (reading the tables into memory %lld ms of it), "
-                    "pxlib read of %lld values %lld ms\n",
+                    "pxlib read of %lld values written with plain SQLite %lld ms\n",
                     run + 1, static_cast<long long>(imported), static_cast<long long>(decoded),
                     static_cast<long long>(values), static_cast<long long>(read));
     }
     std::printf("ms import-paradox-%d: %lld\n", cultivars, static_cast<long long>(best));
-    std::printf("ms pxlib-read-%d: %lld\n", cultivars, static_cast<long long>(floor));
+    std::printf("ms pxlib-read-write-%d: %lld\n", cultivars, static_cast<long long>(floor));
     std::printf("ratio import-paradox-%d: %.2f\n", cultivars,
                 double(best) / double(std::max<qint64>(floor, 1)));
     return 0;

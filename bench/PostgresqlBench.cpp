@@ -59,16 +59,12 @@ void generate(const QString &uri, int records)
     FillSizeTable(database, records);
 }
 
-// The plain way: one query in the list's order, the values parsed from the server's text.
-double walkRaw(const QString &uri, WalkChecksum &sum)
+// The plain way: one query in the list's order, the values parsed from the server's text,
+// on a connection made before.
+double walkRaw(PGconn *conn, WalkChecksum &sum)
 {
     QElapsedTimer timer;
     timer.start();
-    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        PQfinish(conn);
-        throw Exception(QStringLiteral("cannot connect for the raw walk"));
-    }
     QStringList columns;
     for (const QString &name : WalkedSizeFields())
         columns.append(SqlStatement::quoteIdentifier(name));
@@ -80,7 +76,6 @@ double walkRaw(const QString &uri, WalkChecksum &sum)
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(conn));
         PQclear(result);
-        PQfinish(conn);
         throw Exception(QStringLiteral("raw walk: %1").arg(reason));
     }
     const int rows = PQntuples(result);
@@ -97,7 +92,6 @@ double walkRaw(const QString &uri, WalkChecksum &sum)
                        integer(row, 7) + qint64(real(row, 8)) + qint64(real(row, 9));
     }
     PQclear(result);
-    PQfinish(conn);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -179,15 +173,31 @@ int postgresql(const QStringList &args)
     const QString database = benchUri(uri);
     try {
         generate(uri, records);
+        // The database is open while the table is walked, as the program holds it open, and
+        // the floor's connection is made before too: the walks are timed, not the connections.
+        TDatabase held;
+        held.setDatabaseName(database);
+        held.open();
+        PGconn *conn = PQconnectdb(PgConnection::libpqUri(database).toUtf8().constData());
+        if (PQstatus(conn) != CONNECTION_OK) {
+            PQfinish(conn);
+            throw Exception(QStringLiteral("cannot connect for the raw walk"));
+        }
         double table = 1e300;
         double raw = 1e300;
         WalkChecksum tableSum;
         WalkChecksum rawSum;
-        for (int run = 0; run < 3; ++run) {
-            tableSum = rawSum = WalkChecksum{};
-            table = std::min(table, WalkSizesThroughTTable(database, tableSum));
-            raw = std::min(raw, walkRaw(database, rawSum));
+        try {
+            for (int run = 0; run < 5; ++run) {
+                tableSum = rawSum = WalkChecksum{};
+                table = std::min(table, WalkSizesThroughTTable(database, tableSum));
+                raw = std::min(raw, walkRaw(conn, rawSum));
+            }
+        } catch (...) {
+            PQfinish(conn);
+            throw;
         }
+        PQfinish(conn);
         if (!(tableSum == rawSum)) {
             std::fprintf(stderr, "postgresql: the two walks read different values\n");
             return 1;

@@ -3,11 +3,11 @@
 // same work on the same file in this process: type-ahead Locate of a name's prefixes,
 // walking every cultivar with its sizes, the stock-only filter, and opening the tables.
 #include "bench/BenchRegistry.h"
+#include "bench/PlainSqlite.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/TDMod.h"
 #include "engine/database/TDatabase.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlFunctions.h"
 #include "platform/settings/THMRegistry.h"
 
 #include <QDir>
@@ -38,42 +38,6 @@ double bestOf(int runs, const std::function<void()> &work)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
-}
-
-// A connection of its own on the database file, with the program's collation (the
-// order the tables' indexes are in), for the plain SQLite figures.
-class PlainSqlite {
-public:
-    explicit PlainSqlite(const QString &folder)
-    {
-        sqlite3_open_v2(QDir(folder).filePath(TDatabase::FileName).toUtf8().constData(), &db_,
-                        SQLITE_OPEN_READONLY, nullptr);
-        SqlFunctions::registerAll(db_);
-    }
-    ~PlainSqlite() { sqlite3_close(db_); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "plain SQLite: %s\n", sqlite3_errmsg(db_));
-        return stmt;
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
-
-// Reads every column of the row, as a record shown in a window is read.
-qint64 readRow(sqlite3_stmt *stmt)
-{
-    qint64 sum = 0;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-        if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
-            sum += sqlite3_column_bytes(stmt, c);
-        else
-            sum += sqlite3_column_int64(stmt, c);
-    }
-    return sum;
 }
 
 void ratio(const char *name, int size, double program, double floor)
@@ -143,7 +107,7 @@ int run(const QStringList &args)
         opens.insert(cultivars, open);
         std::printf("open the cultivar tables: program %.2f ms\n", open);
 
-        PlainSqlite plain(folder);
+        PlainSqlite plain(QDir(folder).filePath(TDatabase::FileName));
 
         // Type-ahead: each key a Locate of the typed prefix.
         const QStringList keys = typedKeys(dmod, cultivars);
@@ -162,7 +126,7 @@ int run(const QStringList &args)
                 sqlite3_reset(prefix);
                 sqlite3_bind_text(prefix, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
                 if (sqlite3_step(prefix) == SQLITE_ROW)
-                    sink += readRow(prefix);
+                    sink += ReadRow(prefix);
             }
             sqlite3_reset(prefix);
         });
@@ -194,7 +158,7 @@ int run(const QStringList &args)
                 sqlite3_bind_value(details, 1, sqlite3_column_value(masters, 0));
                 sqlite3_bind_value(details, 2, sqlite3_column_value(masters, 1));
                 while (sqlite3_step(details) == SQLITE_ROW) {
-                    sink += readRow(details);
+                    sink += ReadRow(details);
                     plainSizes += sqlite3_column_int64(details, 4) > 0 ? 1 : 0;
                 }
             }

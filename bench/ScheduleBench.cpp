@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -23,17 +24,27 @@ int benchSchedule(const QStringList &args)
 
     const TDateTime housingDates[] = {toDateTime(QDate(2000, 11, 20)), toDateTime(QDate(2001, 1, 10)),
                                       toDateTime(QDate(2001, 2, 10)), toDateTime(QDate(2001, 3, 30))};
+    // Processor time of this process as well as the time on the clock: on a shared
+    // machine the clock also counts the time other programs had the processor.
     QElapsedTimer timer;
     timer.start();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     for (int i = 0; i < runs; ++i) {
         schedule.ClearCalendarFocus();
         schedule.Ical().SetDate(housingDates[i % 4]);
         schedule.RecalcForRecord();
     }
     const double ns = static_cast<double>(timer.nsecsElapsed());
-    std::printf("schedule: %d runs of RecalcForRecord, %.2f us per schedule (last status %d, housing %s)\n",
-                runs, ns / runs / 1000.0, schedule.status(),
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    const double cpuNs =
+        double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e9 + double(cpuEnd.tv_nsec - cpuStart.tv_nsec);
+    std::printf("schedule: %d runs of RecalcForRecord, %.2f us processor time per schedule (%.2f us on the "
+                "clock; last status %d, housing %s)\n",
+                runs, cpuNs / runs / 1000.0, ns / runs / 1000.0, schedule.status(),
                 qPrintable(toQDate(schedule.Ical().CurrentDate()).toString(Qt::ISODate)));
+    std::printf("us-cpu schedule: %.2f\n", cpuNs / runs / 1000.0);
     return 0;
 }
 

@@ -127,6 +127,7 @@ void TDataSet::bindFields()
             storedColumn_[i] = column++;
     }
     currentRow_ = nullptr;
+    usedColumns_.assign(std::size_t(column), 0);
     buffer_ = QVector<QVariant>(int(fields_.size()));
 }
 
@@ -146,6 +147,7 @@ void TDataSet::Close()
     }
     internalClose();
     refillPending_ = false;
+    currentRow_ = nullptr; // nothing is shown any more: no values to keep
     setIds({});
     invalidatePages();
     current_ = -1;
@@ -382,8 +384,13 @@ const QVariant &TDataSet::fieldValueRef(int index) const
     if (index < 0 || index >= buffer_.size())
         return empty;
     const int column = std::size_t(index) < storedColumn_.size() ? storedColumn_[std::size_t(index)] : -1;
-    if (currentRow_ && column >= 0)
-        return currentRow_->at(column);
+    if (currentRow_ && column >= 0) {
+        usedColumns_[std::size_t(column)] = 1;
+        if (currentRow_->isUnread(column))
+            const_cast<TDataSet *>(this)->completeShownPage();
+        if (currentRow_)
+            return currentRow_->at(column);
+    }
     if (column < 0 && calcStale_)
         calculateIfStale();
     return buffer_.at(index);
@@ -394,10 +401,29 @@ QVariant TDataSet::fieldValue(int index) const
     return fieldValueRef(index);
 }
 
+void TDataSet::completeShownPage()
+{
+    for (Page &page : pages_) {
+        const auto shown = std::find_if(page.rows.begin(), page.rows.end(),
+                                        [&](const TRecordData &row) { return &row == currentRow_; });
+        if (page.first < 0 || shown == page.rows.end())
+            continue;
+        // The page's own ids: the view may have been read again since.
+        std::vector<TRecordData> whole;
+        if (Active() && page.ids.size() == page.rows.size())
+            internalReadRecords(page.ids, whole);
+        for (std::size_t i = 0; i < page.rows.size(); ++i)
+            page.rows[i].fillUnread(i < whole.size() ? whole[i] : TRecordData());
+        return;
+    }
+}
+
 void TDataSet::materialize()
 {
     if (!currentRow_)
         return;
+    if (currentRow_->hasUnread())
+        completeShownPage();
     for (std::size_t i = 0; i < storedColumn_.size(); ++i)
         if (storedColumn_[i] >= 0)
             buffer_[int(i)] = currentRow_->at(storedColumn_[i]);
@@ -516,11 +542,12 @@ const TRecordData &TDataSet::rowAt(int index, bool jump)
     }
     int first = index / JumpPageSize * JumpPageSize;
     int count = JumpPageSize;
+    const int walkPage = internalWalkPageSize();
     if (forward) {
         first = index;
-        count = PageSize;
+        count = walkPage;
     } else if (backward) {
-        first = std::max(0, index - PageSize + 1);
+        first = std::max(0, index - walkPage + 1);
         count = index - first + 1;
     }
     if (first + count > int(ids_.size()))
@@ -528,13 +555,21 @@ const TRecordData &TDataSet::rowAt(int index, bool jump)
     Page &page = pages_[nextPageSlot_];
     nextPageSlot_ = (nextPageSlot_ + 1) % 2;
     const int last = std::min(int(ids_.size()), first + count);
-    const std::vector<qint64> slice(ids_.begin() + first, ids_.begin() + last);
+    std::vector<qint64> slice(ids_.begin() + first, ids_.begin() + last);
     if (std::any_of(page.rows.begin(), page.rows.end(),
                     [&](const TRecordData &row) { return &row == currentRow_; }))
         clearBuffer(); // the shown row is replaced; the caller shows the new one
     // The page's rows are reused (their memory too) and count only once read completely.
     page.first = -1;
-    internalReadRecords(slice, page.rows);
+    // A walk reads the fields it has used so far; a field used for the first time on its
+    // new page has the rest of that page read too (completeShownPage).
+    const bool walking = forward || backward;
+    const bool allUsed =
+        std::all_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
+    const bool noneUsed =
+        std::none_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
+    internalReadRecords(slice, page.rows, walking && !allUsed && !noneUsed ? &usedColumns_ : nullptr);
+    page.ids = std::move(slice);
     page.first = first;
     return page.rows[std::size_t(index - first)];
 }

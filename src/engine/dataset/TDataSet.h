@@ -216,8 +216,11 @@ protected:
         Q_UNUSED(id);
         return false;
     }
-    // Reads the stored fields (in order of storedIndexes) of the records.
-    virtual void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) = 0;
+    // Reads the stored fields (in order of storedIndexes) of the records. With columns, only
+    // the stored columns flagged there are read and the others are left unread; without,
+    // every column.
+    virtual void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                                     const std::vector<char> *columns = nullptr) = 0;
     virtual void internalLockRecord(qint64 id) = 0;
     virtual void internalUnlockRecord(qint64 id) = 0;
     // Writes the record; returns its id (new for an insert). Throws EDatabaseError.
@@ -236,6 +239,9 @@ protected:
     virtual QStringList internalViewFields() const { return {}; }
     // Brings a view that was left behind (deferRefill) up to date.
     virtual void internalRefill() {}
+    // Records a walk reads in one go when it runs off its page: more where each read is a
+    // round trip to a server.
+    virtual int internalWalkPageSize() const { return PageSize; }
 
     // Whether anything follows this dataset (data sources with controls, details or
     // handlers, scroll events); a dataset nobody follows may refill on its next use.
@@ -273,6 +279,8 @@ private:
     void loadCurrent(bool jump = false);
     void clearBuffer();
     void materialize(); // copies the shown page row into the record buffer
+    // Reads the columns a walked page left unread for the rows of the shown record's page.
+    void completeShownPage();
     void calculateFields();
     // The calculated and lookup fields of the current record must be computed again;
     // they are, when one of them is read next.
@@ -311,6 +319,9 @@ private:
     QVector<QVariant> buffer_;
     const TRecordData *currentRow_ = nullptr; // page row shown while browsing
     std::vector<int> storedColumn_;           // field index -> column of page rows
+    // Stored columns read from the shown record since open: a walk reads only these for the
+    // pages it walks into, so a walk costs the fields it uses, not the width of the table.
+    mutable std::vector<char> usedColumns_;
     QVector<QVariant> oldBuffer_;
     qint64 editId_ = 0;
     int insertReturnIndex_ = -1;
@@ -331,6 +342,7 @@ private:
     struct Page {
         int first = -1;
         std::vector<TRecordData> rows;
+        std::vector<qint64> ids; // of the rows, as read
     };
     static constexpr int PageSize = 512;
     static constexpr int JumpPageSize = 8;

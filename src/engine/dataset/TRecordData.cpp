@@ -2,9 +2,12 @@
 
 namespace kv {
 
-void TRecordData::reset(int columns)
+void TRecordData::reset(int columns, bool unread)
 {
-    cells_.assign(std::size_t(columns), Cell{});
+    Cell empty;
+    empty.type = unread ? Unread : Null;
+    cells_.assign(std::size_t(columns), empty);
+    unread_ = unread;
     text_.resize(0); // keeps the allocated space for the next record
     decoded_.clear();
     found_ = false;
@@ -37,6 +40,29 @@ void TRecordData::setText(int column, const char *utf8, int bytes)
     text_.append(utf8, bytes);
 }
 
+void TRecordData::fillUnread(const TRecordData &whole)
+{
+    if (!unread_)
+        return;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        Cell &cell = cells_[i];
+        if (cell.type != Unread)
+            continue;
+        const Cell *from = !whole.isEmpty() && i < whole.cells_.size() ? &whole.cells_[i] : nullptr;
+        cell.type = from && from->type != Unread ? from->type : Null;
+        if (cell.type == Text) {
+            cell.offset = qint32(text_.size());
+            cell.length = from->length;
+            text_.append(whole.text_.constData() + from->offset, from->length);
+        } else if (cell.type == Integer) {
+            cell.integer = from->integer;
+        } else if (cell.type == Real) {
+            cell.real = from->real;
+        }
+    }
+    unread_ = false;
+}
+
 const QVariant &TRecordData::at(int column) const
 {
     static const QVariant null;
@@ -47,6 +73,7 @@ const QVariant &TRecordData::at(int column) const
         decoded_.reserve(cells_.size()); // never moves afterwards: handed-out references stay valid
     switch (cell.type) {
     case Null:
+    case Unread:
         return null;
     case Integer:
         decoded_.emplace_back(cell.integer);

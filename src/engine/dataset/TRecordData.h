@@ -12,14 +12,21 @@ namespace kv {
 // page to page, so their memory is allocated once.
 class TRecordData {
 public:
-    // Empties the row for a record of the given number of columns, not found yet.
-    void reset(int columns);
+    // Empties the row for a record of the given number of columns, not found yet. A row
+    // that will be read with only some of its columns starts with every column unread.
+    void reset(int columns, bool unread = false);
     // True while the record was not found in the database (e.g. removed by another program).
     bool isEmpty() const { return !found_; }
     void setFound() { found_ = true; }
     int size() const { return int(cells_.size()); }
 
     void setNull(int column) { cells_[std::size_t(column)].type = Null; }
+    // Whether the column was left out of the read; it reads as null until it is filled in.
+    bool isUnread(int column) const { return cells_[std::size_t(column)].type == Unread; }
+    bool hasUnread() const { return unread_; }
+    // Fills the unread columns from a whole read of the same record (empty when the record
+    // has gone meanwhile); values read from this row before stay valid.
+    void fillUnread(const TRecordData &whole);
     void setInteger(int column, qint64 value);
     void setReal(int column, double value);
     void setText(int column, const char *utf8, int bytes);
@@ -29,7 +36,7 @@ public:
     const QVariant &at(int column) const;
 
 private:
-    enum Type : quint8 { Null, Integer, Real, Text };
+    enum Type : quint8 { Null, Integer, Real, Text, Unread };
     struct Cell {
         Type type = Null;
         mutable qint32 slot = -1; // place of the decoded value, -1 until a field reads it
@@ -44,6 +51,7 @@ private:
     QByteArray text_;
     mutable std::vector<QVariant> decoded_;
     bool found_ = false;
+    bool unread_ = false;
 };
 
 } // namespace kv

@@ -55,7 +55,9 @@ public:
         places_.resize(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i)
             places_[i] = {ids[i], i};
-        std::sort(places_.begin(), places_.end());
+        // A page of records entered in key order comes sorted already.
+        if (!std::is_sorted(places_.begin(), places_.end()))
+            std::sort(places_.begin(), places_.end());
     }
     // Without expected ids, each record goes into the row given here.
     void into(TRecordData *row)
@@ -63,6 +65,9 @@ public:
         target_ = row;
         row_ = nullptr;
     }
+    // Values handed over with firstColumn PartColumns go to these columns of the row.
+    void mapColumns(const std::vector<int> *positions) { positions_ = positions; }
+    static constexpr int PartColumns = -1;
     qint64 lowestId() const { return places_.front().first; }
     qint64 highestId() const { return places_.back().first; }
 
@@ -75,22 +80,27 @@ public:
                 return;
             row_->setFound();
         }
-        if (!row_ || firstColumn < 0 || firstColumn + count > row_->size())
+        if (!row_)
+            return;
+        const bool mapped = firstColumn == PartColumns && positions_;
+        if (mapped ? count > int(positions_->size()) : firstColumn < 0 || firstColumn + count > row_->size())
             return;
         try {
             for (int i = 0; i < count; ++i) {
                 sqlite3_value *value = values[i];
+                const int column = mapped ? (*positions_)[std::size_t(i)] : firstColumn + i;
                 switch (sqlite3_value_type(value)) {
                 case SQLITE_NULL:
-                    break; // a reset row is all null
+                    row_->setNull(column);
+                    break;
                 case SQLITE_INTEGER:
-                    row_->setInteger(firstColumn + i, sqlite3_value_int64(value));
+                    row_->setInteger(column, sqlite3_value_int64(value));
                     break;
                 case SQLITE_FLOAT:
-                    row_->setReal(firstColumn + i, sqlite3_value_double(value));
+                    row_->setReal(column, sqlite3_value_double(value));
                     break;
                 default:
-                    row_->setText(firstColumn + i, reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                    row_->setText(column, reinterpret_cast<const char *>(sqlite3_value_text(value)),
                                   sqlite3_value_bytes(value));
                 }
             }
@@ -102,7 +112,7 @@ public:
     // The storages without kv_row: the record of the statement's current row, its id in
     // column 0 and the fields from column 1 on (columns: their field positions, empty
     // for all fields in order).
-    void take(const SqlStatement &select, const std::vector<int> &columns = {})
+    void take(SqlStatement &select, const std::vector<int> &columns = {})
     {
         row_ = rowOf(select.int64(0));
         if (!row_)
@@ -114,24 +124,19 @@ public:
                 const int at = columns.empty() ? c - 1 : columns[std::size_t(c - 1)];
                 if (at < 0 || at >= row_->size())
                     continue;
-                const QVariant value = select.value(c);
-                switch (value.typeId()) {
-                case QMetaType::UnknownType:
-                    break; // a reset row is all null
-                case QMetaType::LongLong:
-                case QMetaType::Int:
-                case QMetaType::Bool:
-                    row_->setInteger(at, value.toLongLong());
+                select.cell(c, cell_);
+                switch (cell_.type) {
+                case SqlCell::Null:
+                    row_->setNull(at);
                     break;
-                case QMetaType::Double:
-                    row_->setReal(at, value.toDouble());
+                case SqlCell::Integer:
+                    row_->setInteger(at, cell_.integer);
                     break;
-                default: {
-                    if (value.isNull())
-                        break;
-                    const QByteArray utf8 = value.toString().toUtf8();
-                    row_->setText(at, utf8.constData(), int(utf8.size()));
-                }
+                case SqlCell::Real:
+                    row_->setReal(at, cell_.real);
+                    break;
+                case SqlCell::Text:
+                    row_->setText(at, cell_.utf8, cell_.bytes);
                 }
             }
         } catch (...) {
@@ -152,14 +157,23 @@ private:
     {
         if (places_.empty())
             return target_ ? target_ : (rows_.empty() ? nullptr : &rows_.front());
+        // A range read hands the records over in id order: the next place is the usual answer.
+        if (next_ < places_.size() && places_[next_].first == id)
+            return &rows_[places_[next_++].second];
         const auto at = std::lower_bound(places_.begin(), places_.end(), std::pair{id, std::size_t(0)});
-        return at != places_.end() && at->first == id ? &rows_[at->second] : nullptr;
+        if (at == places_.end() || at->first != id)
+            return nullptr;
+        next_ = std::size_t(at - places_.begin()) + 1;
+        return &rows_[at->second];
     }
 
     std::span<TRecordData> rows_;
     std::vector<std::pair<qint64, std::size_t>> places_;
+    std::size_t next_ = 0;
     TRecordData *row_ = nullptr;
     TRecordData *target_ = nullptr;
+    const std::vector<int> *positions_ = nullptr;
+    SqlCell cell_;
     qint64 id_ = 0;
     bool failed_ = false;
 };
@@ -456,6 +470,7 @@ void TTable::internalClose()
     rangeStatement_.reset();
     singleStatement_.reset();
     selectRecord_.clear();
+    partReads_ = PartReads();
     releaseDatabase();
 }
 
@@ -840,17 +855,27 @@ bool TTable::internalIdInView(qint64 id) const
     return found;
 }
 
-void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows)
+void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                                 const std::vector<char> *columns)
 {
     prepareReads();
-    const int columns = int(storedFields().size());
+    const int count = int(storedFields().size());
+    // A read of some columns pays when it leaves out most of a wide record; SQLite hands
+    // at most MaxColumns values to the row sink in one call.
+    const qsizetype part = columns ? std::count(columns->begin(), columns->end(), 1) : count;
+    const bool partial = columns && int(columns->size()) == count && part > 0 && part * 2 <= count &&
+                         part <= SqlRowSink::MaxColumns;
+    if (partial)
+        preparePartReads(*columns);
     rows.resize(ids.size());
     for (TRecordData &row : rows)
-        row.reset(columns);
+        row.reset(count, partial);
     if (ids.empty())
         return;
     RecordFiller filler(rows);
     filler.expect(ids);
+    if (partial)
+        filler.mapColumns(&partReads_.positions);
     // Runs a read of the ids and leaves its statement ready for the next time.
     auto read = [&](SqlStatement &statement, std::initializer_list<qint64> bound) {
         statement.reset();
@@ -865,7 +890,7 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
         try {
             while (statement.step())
                 if (!rowSink_)
-                    filler.take(statement);
+                    filler.take(statement, partial ? partReads_.positions : std::vector<int>());
         } catch (...) {
             statement.reset();
             throw;
@@ -873,7 +898,7 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
         statement.reset();
         filler.checkFailure();
     };
-    if (ids.size() == 1) {
+    if (ids.size() == 1 && !partial) {
         read(*singleStatement_, {ids.front()});
         run(*singleStatement_);
         return;
@@ -882,19 +907,50 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     // order) are read in one range scan; scattered ones by their ids.
     const qint64 low = filler.lowestId();
     const qint64 high = filler.highestId();
+    SqlStatement &range = partial ? *partReads_.range : *rangeStatement_;
     if (high - low < qint64(ids.size()) * 4) {
-        read(*rangeStatement_, {low, high});
-        run(*rangeStatement_);
+        read(range, {low, high});
+        run(range);
         return;
     }
+    SqlStatement &batch = partial ? *partReads_.batch : *readStatement_;
     for (std::size_t start = 0; start < ids.size(); start += ReadBatch) {
-        const int first = read(*readStatement_, {});
+        const int first = read(batch, {});
         for (int slot = 0; slot < ReadBatch; ++slot) {
             const std::size_t at = std::min(start + std::size_t(slot), ids.size() - 1);
-            readStatement_->bind(first + slot, ids[at]);
+            batch.bind(first + slot, ids[at]);
         }
-        run(*readStatement_);
+        run(batch);
     }
+}
+
+void TTable::preparePartReads(const std::vector<char> &columns)
+{
+    if (partReads_.range && partReads_.columns == columns)
+        return;
+    const std::vector<TField *> fields = storedFields();
+    QStringList names;
+    partReads_.positions.clear();
+    for (std::size_t i = 0; i < columns.size() && i < fields.size(); ++i) {
+        if (!columns[i])
+            continue;
+        names.append(q(fields[i]->FieldName()));
+        partReads_.positions.push_back(int(i));
+    }
+    const QString read = rowSink_ ? QStringLiteral("rowid, kv_row(?1, rowid, %1, %2)")
+                                        .arg(RecordFiller::PartColumns)
+                                        .arg(names.join(QLatin1String(", ")))
+                                  : QStringLiteral("rowid, ") + names.join(QLatin1String(", "));
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(read, storageTable());
+    QStringList marks;
+    for (int i = 0; i < ReadBatch; ++i)
+        marks.append(QStringLiteral("?"));
+    SqlConnection &db = Database().connection();
+    partReads_.range =
+        std::make_unique<SqlStatement>(db, select + QStringLiteral("WHERE rowid BETWEEN ? AND ?"));
+    partReads_.batch = std::make_unique<SqlStatement>(
+        db, select + QStringLiteral("WHERE rowid IN (%1)").arg(marks.join(QLatin1Char(','))));
+    partReads_.columns = columns;
 }
 
 void TTable::internalLockRecord(qint64 id)
@@ -1093,6 +1149,16 @@ void TTable::masterChanged()
         return;
     }
     refillFromMaster();
+}
+
+int TTable::internalWalkPageSize() const
+{
+    // A page of a walk costs a round trip on a server: fewer, longer pages there (a walk
+    // reads the fields it uses, so a long page stays small).
+    constexpr int ServerWalkPage = 2048;
+    return Database().connection().backend() == SqlConnection::Backend::Postgres
+               ? ServerWalkPage
+               : TDataSet::internalWalkPageSize();
 }
 
 void TTable::internalRefill()

@@ -54,7 +54,8 @@ protected:
                                                std::vector<TRecordData> &rows) override;
     int internalRecordCount() const override;
     bool internalIdInView(qint64 id) const override;
-    void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows) override;
+    void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                             const std::vector<char> *columns = nullptr) override;
     void internalLockRecord(qint64 id) override;
     void internalUnlockRecord(qint64 id) override;
     qint64 internalPost(bool inserting, qint64 id, const QVector<QVariant> &values,
@@ -68,6 +69,7 @@ protected:
     void internalFilterChanged() override;
     QStringList internalViewFields() const override;
     void internalRefill() override;
+    int internalWalkPageSize() const override;
 
 private:
     class MasterLink;
@@ -147,6 +149,15 @@ private:
     std::unique_ptr<SqlStatement> readStatement_;
     std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;
+    // The reads of some of the columns (a walk's), for the columns last asked for.
+    struct PartReads {
+        std::vector<char> columns;
+        std::vector<int> positions; // column of the row per column read
+        std::unique_ptr<SqlStatement> range;
+        std::unique_ptr<SqlStatement> batch;
+    };
+    PartReads partReads_;
+    void preparePartReads(const std::vector<char> &columns);
 };
 
 } // namespace kv

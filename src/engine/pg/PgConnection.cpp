@@ -23,9 +23,12 @@ enum : Oid {
     Int8Oid = 20,
     Int2Oid = 21,
     Int4Oid = 23,
+    TextOid = 25,
     OidOid = 26,
     Float4Oid = 700,
     Float8Oid = 701,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
     DateOid = 1082,
     TimestampOid = 1114,
     TimestampTzOid = 1184,
@@ -149,6 +152,35 @@ QVariant PgResult::value(int row, int column) const
     }
     default:
         return QString::fromUtf8(raw);
+    }
+}
+
+const char *PgResult::text(int row, int column, int &bytes) const
+{
+    bytes = PQgetlength(result_, row, column);
+    return PQgetvalue(result_, row, column);
+}
+
+PgResult::Kind PgResult::columnKind(int column) const
+{
+    switch (PQftype(result_, column)) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid:
+        return Kind::Integer;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return Kind::Real;
+    case BoolOid:
+        return Kind::Boolean;
+    case TextOid:
+    case BpcharOid:
+    case VarcharOid:
+        return Kind::Text;
+    default:
+        return Kind::Other;
     }
 }
 

@@ -28,6 +28,11 @@ public:
     QString columnName(int column) const;
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The server's text of a value (valid while the result lives) and its column's type
+    // number, for readers that parse many values themselves.
+    const char *text(int row, int column, int &bytes) const;
+    enum class Kind { Integer, Real, Boolean, Text, Other };
+    Kind columnKind(int column) const;
     // Rows changed by an INSERT, UPDATE or DELETE.
     qint64 affectedRows() const;
 

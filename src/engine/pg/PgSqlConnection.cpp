@@ -4,9 +4,12 @@
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -109,6 +112,36 @@ public:
         if (!result_ || row_ < 0 || row_ >= result_->rowCount() || column >= result_->columnCount())
             return QVariant();
         return result_->value(row_, column);
+    }
+    void cell(int column, SqlCell &out) override
+    {
+        out = SqlCell{};
+        if (!result_ || row_ < 0 || row_ >= result_->rowCount() || column >= result_->columnCount() ||
+            result_->isNull(row_, column))
+            return;
+        int bytes = 0;
+        const char *text = result_->text(row_, column, bytes);
+        switch (result_->columnKind(column)) {
+        case PgResult::Kind::Integer:
+            out.type = SqlCell::Integer;
+            out.integer = std::strtoll(text, nullptr, 10);
+            break;
+        case PgResult::Kind::Real:
+            out.type = SqlCell::Real;
+            out.real = QByteArray::fromRawData(text, bytes).toDouble();
+            break;
+        case PgResult::Kind::Boolean:
+            out.type = SqlCell::Integer;
+            out.integer = text[0] == 't' ? 1 : 0;
+            break;
+        case PgResult::Kind::Text:
+            out.type = SqlCell::Text;
+            out.utf8 = text;
+            out.bytes = bytes;
+            break;
+        case PgResult::Kind::Other:
+            SqlCursor::cell(column, out);
+        }
     }
 
 private:
@@ -449,31 +482,90 @@ QStringList PgSqlConnection::indexNames(const QString &table, const QString &pre
     return names;
 }
 
+// The columns of a stored table (its name parameter $1): name, type, whether in the primary key.
+const char *const ColumnsOfTable =
+    "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+    "coalesce((SELECT a.attnum = ANY (i.indkey) FROM pg_index i WHERE i.indrelid = c.oid AND "
+    "i.indisprimary), false) "
+    "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+    "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = $1 AND a.attnum > 0 AND "
+    "NOT a.attisdropped";
+
+// A column's type in the words the catalogue knows.
+QString catalogueType(const QString &type)
+{
+    if (type == QLatin1String("bigint") || type == QLatin1String("integer") ||
+        type == QLatin1String("smallint"))
+        return QStringLiteral("INTEGER");
+    if (type == QLatin1String("double precision") || type == QLatin1String("real"))
+        return QStringLiteral("REAL");
+    if (type.startsWith(QLatin1String("character varying")))
+        return QStringLiteral("VARCHAR") + type.mid(int(qstrlen("character varying")));
+    return type;
+}
+
 QList<SqlConnection::Column> PgSqlConnection::columns(const QString &table)
 {
     const PgResult result = connection_.query(
-        QStringLiteral(
-            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-            "coalesce((SELECT a.attnum = ANY (i.indkey) FROM pg_index i WHERE i.indrelid = c.oid AND "
-            "i.indisprimary), false) "
-            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = $1 AND a.attnum > 0 AND "
-            "NOT a.attisdropped ORDER BY a.attnum"),
-        {table});
+        QString::fromLatin1(ColumnsOfTable) + QStringLiteral(" ORDER BY a.attnum"), {table});
     QList<Column> columns;
-    for (int row = 0; row < result.rowCount(); ++row) {
-        QString type = result.value(row, 1).toString();
-        // In the words the catalogue knows.
-        if (type == QLatin1String("bigint") || type == QLatin1String("integer") ||
-            type == QLatin1String("smallint"))
-            type = QStringLiteral("INTEGER");
-        else if (type == QLatin1String("double precision") || type == QLatin1String("real"))
-            type = QStringLiteral("REAL");
-        else if (type.startsWith(QLatin1String("character varying")))
-            type = QStringLiteral("VARCHAR") + type.mid(int(qstrlen("character varying")));
-        columns.append({result.value(row, 0).toString(), type, result.value(row, 2).toBool()});
-    }
+    for (int row = 0; row < result.rowCount(); ++row)
+        columns.append({result.value(row, 0).toString(), catalogueType(result.value(row, 1).toString()),
+                        result.value(row, 2).toBool()});
     return columns;
+}
+
+bool PgSqlConnection::readTableEntry(const QString &table, TableEntry &entry)
+{
+    // One round trip instead of one per part: the stored name, the catalogue entry, its
+    // fields, the stored columns and the master rules, each part as JSON.
+    const QString sql = QStringLiteral(
+        "WITH stored AS (SELECT c.oid, c.relname::text AS name FROM pg_class c WHERE c.relnamespace = "
+        "current_schema()::regnamespace AND c.relkind IN ('r', 'p') AND lower(c.relname) = lower($1) "
+        "ORDER BY c.relname LIMIT 1) "
+        "SELECT (SELECT name FROM stored), "
+        "(SELECT json_build_array(table_name, primary_key_count, language_driver) FROM kv_tables WHERE "
+        "table_name = $1), "
+        "(SELECT json_agg(json_build_array(name, type, size, required, min_value, default_value) ORDER BY "
+        "position) FROM kv_fields WHERE table_name = $1), "
+        "(SELECT json_agg(json_build_array(a.attname, format_type(a.atttypid, a.atttypmod), "
+        "coalesce((SELECT a.attnum = ANY (i.indkey) FROM pg_index i WHERE i.indrelid = a.attrelid AND "
+        "i.indisprimary), false)) ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = (SELECT oid "
+        "FROM stored) AND a.attnum > 0 AND NOT a.attisdropped), "
+        "(SELECT json_agg(json_build_array(detail_table, master_fields, detail_fields)) FROM kv_master_rules "
+        "WHERE master_table = $1)");
+    const PgResult result = connection_.query(sql, {table});
+    entry = TableEntry{};
+    if (result.rowCount() == 0 || result.isNull(0, 0))
+        return true;
+    entry.storedName = result.value(0, 0).toString();
+    auto array = [&](int column) {
+        return result.isNull(0, column)
+                   ? QJsonArray()
+                   : QJsonDocument::fromJson(result.value(0, column).toString().toUtf8()).array();
+    };
+    const QJsonArray catalogued = array(1);
+    entry.catalogued = !catalogued.isEmpty();
+    entry.catalogueName = catalogued.at(0).toString();
+    entry.primaryKeyCount = catalogued.at(1).toInt();
+    entry.languageDriver = catalogued.at(2).toString();
+    for (const QJsonValue &value : array(2)) {
+        const QJsonArray field = value.toArray();
+        entry.fields.append({field.at(0).toString(), field.at(1).toString(), qint64(field.at(2).toDouble()),
+                             field.at(3).toDouble() != 0,
+                             field.at(4).isNull() ? QVariant() : QVariant(field.at(4).toDouble()),
+                             field.at(5).isNull() ? QVariant() : QVariant(field.at(5).toString())});
+    }
+    for (const QJsonValue &value : array(3)) {
+        const QJsonArray column = value.toArray();
+        entry.columns.append(
+            {column.at(0).toString(), catalogueType(column.at(1).toString()), column.at(2).toBool()});
+    }
+    for (const QJsonValue &value : array(4)) {
+        const QJsonArray rule = value.toArray();
+        entry.masterRules.append({rule.at(0).toString(), rule.at(1).toString(), rule.at(2).toString()});
+    }
+    return true;
 }
 
 void PgSqlConnection::dropMasterRules()

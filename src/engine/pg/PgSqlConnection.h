@@ -43,6 +43,7 @@ public:
     bool hasIndex(const QString &name) override;
     QStringList indexNames(const QString &table, const QString &prefix) override;
     QList<Column> columns(const QString &table) override;
+    bool readTableEntry(const QString &table, TableEntry &entry) override;
     void dropMasterRules() override;
     void addMasterRule(int number, const QString &master, const QString &detail,
                        const QStringList &masterFields, const QStringList &detailFields) override;

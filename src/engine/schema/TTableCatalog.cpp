@@ -326,8 +326,14 @@ TTableCatalog::TTableCatalog(TDatabase &database) : database_(database)
 void TTableCatalog::ensureCatalog(TDatabase &database)
 {
     SqlConnection &db = connectionOf(database);
-    if (storageExists(db, QStringLiteral("kv_tables")))
+    // The program never removes the catalogue tables: one look per connection will do,
+    // once no transaction that made them can be undone any more.
+    if (db.catalogueKnown)
         return;
+    if (storageExists(db, QStringLiteral("kv_tables"))) {
+        db.catalogueKnown = !db.inTransaction();
+        return;
+    }
     const QString nocase = db.caseInsensitive();
     const QString real = db.columnType(TFieldType::ftFloat);
     // Defaults of every type: SQLite keeps each value's own type, the server a text.
@@ -353,6 +359,7 @@ void TTableCatalog::ensureCatalog(TDatabase &database)
                            "index_name TEXT %1, fields TEXT, PRIMARY KEY (table_name, index_name))")
                 .arg(nocase));
     transaction.commit();
+    db.catalogueKnown = !db.inTransaction();
 }
 
 QString TTableCatalog::storageName(const QString &tableName)
@@ -372,13 +379,13 @@ QStringList TTableCatalog::tableNames() const
     return connectionOf(database_).tableNames();
 }
 
-void TTableCatalog::checkColumnsPresent(const TTableDef &definition) const
+void TTableCatalog::checkColumnsPresent(const TTableDef &definition,
+                                        const QList<SqlConnection::Column> &columns) const
 {
     // A field the catalogue lists but the table lacks would read as null or fail deep in
     // a statement; name the table and the field instead.
     QSet<QString> present;
-    for (const SqlConnection::Column &column :
-         connectionOf(database_).columns(storageName(definition.tableName)))
+    for (const SqlConnection::Column &column : columns)
         present.insert(column.name.toLower());
     for (const TFieldDef &field : definition.fields)
         if (!present.contains(field.name.toLower()))
@@ -387,46 +394,82 @@ void TTableCatalog::checkColumnsPresent(const TTableDef &definition) const
                     .arg(definition.tableName, field.name));
 }
 
-TTableDef TTableCatalog::definition(const QString &tableName) const
+namespace {
+
+// The catalogue's entry of a table read part by part, where each read is cheap (a file).
+SqlConnection::TableEntry readEntryByParts(SqlConnection &db, const QString &tableName)
 {
-    SqlConnection &db = connectionOf(database_);
-    if (!tableExists(tableName))
-        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
-    TTableDef definition;
+    SqlConnection::TableEntry entry;
+    entry.storedName = db.storedTableName(TTableCatalog::storageName(tableName));
+    if (entry.storedName.isEmpty())
+        return entry;
     SqlStatement table(
         db, QStringLiteral(
                 "SELECT table_name, primary_key_count, language_driver FROM kv_tables WHERE table_name = ?"));
     table.bind(1, tableName);
     if (table.step()) {
-        definition.tableName = table.text(0);
-        definition.primaryKeyCount = int(table.int64(1));
-        definition.languageDriver = table.text(2);
+        entry.catalogued = true;
+        entry.catalogueName = table.text(0);
+        entry.primaryKeyCount = int(table.int64(1));
+        entry.languageDriver = table.text(2);
         SqlStatement fields(
             db, QStringLiteral("SELECT name, type, size, required, min_value, default_value FROM kv_fields "
                                "WHERE table_name = ? ORDER BY position"));
         fields.bind(1, tableName);
-        while (fields.step()) {
+        while (fields.step())
+            entry.fields.append({fields.text(0), fields.text(1), fields.int64(2), fields.int64(3) != 0,
+                                 fields.isNull(4) ? QVariant() : QVariant(fields.value(4).toDouble()),
+                                 fields.value(5)});
+    }
+    table.reset();
+    entry.columns = db.columns(entry.storedName);
+    SqlStatement rules(
+        db,
+        QStringLiteral(
+            "SELECT detail_table, master_fields, detail_fields FROM kv_master_rules WHERE master_table = ?"));
+    rules.bind(1, tableName);
+    while (rules.step())
+        entry.masterRules.append({rules.text(0), rules.text(1), rules.text(2)});
+    return entry;
+}
+
+} // namespace
+
+TTableDef TTableCatalog::definition(const QString &tableName) const
+{
+    SqlConnection &db = connectionOf(database_);
+    SqlConnection::TableEntry entry;
+    if (!db.readTableEntry(TTableCatalog::storageName(tableName), entry))
+        entry = readEntryByParts(db, tableName);
+    if (entry.storedName.isEmpty() || tableName.startsWith(QLatin1String("kv_"), Qt::CaseInsensitive))
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
+    TTableDef definition;
+    if (entry.catalogued) {
+        definition.tableName = entry.catalogueName;
+        definition.primaryKeyCount = entry.primaryKeyCount;
+        definition.languageDriver = entry.languageDriver;
+        for (const SqlConnection::TableEntry::Field &stored : std::as_const(entry.fields)) {
             TFieldDef field;
-            field.name = fields.text(0);
-            if (!fieldTypeFromName(fields.text(1), field.type))
+            field.name = stored.name;
+            if (!fieldTypeFromName(stored.type, field.type))
                 throw EDatabaseError(QStringLiteral("Corrupt table definition of %1: field type %2")
-                                         .arg(tableName, fields.text(1)));
-            field.size = int(fields.int64(2));
-            field.required = fields.int64(3) != 0;
-            if (!fields.isNull(4))
-                field.minValue = fields.value(4).toDouble();
-            field.defaultValue = fields.value(5);
+                                         .arg(tableName, stored.type));
+            field.size = int(stored.size);
+            field.required = stored.required;
+            if (!stored.minValue.isNull())
+                field.minValue = stored.minValue.toDouble();
+            field.defaultValue = stored.defaultValue;
             definition.fields.append(field);
         }
         // While a rebuild batch holds changes of this table, the definition runs ahead of
         // the stored columns until the batch rewrites the table.
         const auto batch = batches().constFind(&db);
         if (batch == batches().cend() || !batch->tables.contains(definition.tableName.toUpper()))
-            checkColumnsPresent(definition);
+            checkColumnsPresent(definition, entry.columns);
     } else {
-        // A table made outside the program: its columns as SQLite knows them.
-        definition.tableName = db.storedTableName(tableName);
-        for (const SqlConnection::Column &column : db.columns(definition.tableName)) {
+        // A table made outside the program: its columns as the storage knows them.
+        definition.tableName = entry.storedName;
+        for (const SqlConnection::Column &column : std::as_const(entry.columns)) {
             if (column.name == QLatin1String("rowid"))
                 continue; // the server's record number
             TFieldDef field;
@@ -447,14 +490,9 @@ TTableDef TTableCatalog::definition(const QString &tableName) const
             definition.fields.append(field);
         }
     }
-    SqlStatement rules(
-        db,
-        QStringLiteral(
-            "SELECT detail_table, master_fields, detail_fields FROM kv_master_rules WHERE master_table = ?"));
-    rules.bind(1, tableName);
-    while (rules.step())
-        definition.masterRules.append(TMasterRule{rules.text(0), rules.text(1).split(QLatin1Char(';')),
-                                                  rules.text(2).split(QLatin1Char(';'))});
+    for (const QStringList &rule : std::as_const(entry.masterRules))
+        definition.masterRules.append(TMasterRule{rule.value(0), rule.value(1).split(QLatin1Char(';')),
+                                                  rule.value(2).split(QLatin1Char(';'))});
     return definition;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/schema/TTableDef.h"
+#include "engine/sql/SqlConnection.h"
 
 #include <QStringList>
 
@@ -66,7 +67,7 @@ public:
 
 private:
     // Throws when a catalogued field is not a column of the stored table.
-    void checkColumnsPresent(const TTableDef &definition) const;
+    void checkColumnsPresent(const TTableDef &definition, const QList<SqlConnection::Column> &columns) const;
     TDatabase &database_;
 };
 

@@ -12,6 +12,17 @@
 
 namespace kv {
 
+// One value of a row as the storage holds it, without a QVariant: a number, or text as
+// UTF-8 bytes that stay valid until the cursor moves on.
+struct SqlCell {
+    enum Type { Null, Integer, Real, Text };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char *utf8 = nullptr;
+    int bytes = 0;
+};
+
 // One prepared statement of a storage backend. Parameters are written "?" in the SQL
 // and bound by position (1-based); values never become SQL text.
 class SqlCursor {
@@ -61,6 +72,37 @@ public:
         const QVariant v = value(column);
         return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
     }
+    // The value of a column of the current row for readers of many values (a walk's
+    // pages); the text of a cell read this way lasts until the next step.
+    virtual void cell(int column, SqlCell &out)
+    {
+        const QVariant value = this->value(column);
+        out = SqlCell{};
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            out.type = SqlCell::Integer;
+            out.integer = value.toLongLong();
+            break;
+        case QMetaType::Double:
+            out.type = SqlCell::Real;
+            out.real = value.toDouble();
+            break;
+        default:
+            if (value.isNull())
+                break;
+            cellText_ = value.toString().toUtf8();
+            out.type = SqlCell::Text;
+            out.utf8 = cellText_.constData();
+            out.bytes = int(cellText_.size());
+        }
+    }
+
+private:
+    QByteArray cellText_;
 };
 
 // A connection to one storage: the SQLite file of a database folder, or a database on a
@@ -126,6 +168,36 @@ public:
         bool primaryKey = false;
     };
     virtual QList<Column> columns(const QString &table) = 0;
+    // What the catalogue holds on a table, as opening it reads it.
+    struct TableEntry {
+        QString storedName; // empty: no such table
+        bool catalogued = false;
+        QString catalogueName; // the name as catalogued
+
+        int primaryKeyCount = 0;
+        QString languageDriver;
+        struct Field {
+            QString name;
+            QString type;
+            qint64 size = 0;
+            bool required = false;
+            QVariant minValue;
+            QVariant defaultValue;
+        };
+        QList<Field> fields;
+        QList<Column> columns;          // of the stored table
+        QList<QStringList> masterRules; // detail table, master fields, detail fields (';'-separated)
+    };
+    // Reads the entry in one statement where that saves the storage round trips (a
+    // server); false when the caller reads it piece by piece. The catalogue tables exist.
+    virtual bool readTableEntry(const QString &table, TableEntry &entry)
+    {
+        Q_UNUSED(table)
+        Q_UNUSED(entry)
+        return false;
+    }
+    // Whether the catalogue tables were found or made on this connection already.
+    bool catalogueKnown = false;
     // The master rules: a key change or delete of a master record with detail records
     // fails with SqlErrors::MasterRuleMessage. Dropped and added together.
     virtual void dropMasterRules() = 0;

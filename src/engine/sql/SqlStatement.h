@@ -46,6 +46,7 @@ public:
     qint64 int64(int column) const { return cursor_->int64(column); }
     bool isNull(int column) const { return cursor_->isNull(column); }
     QString text(int column) const { return cursor_->text(column); }
+    void cell(int column, SqlCell &out) { cursor_->cell(column, out); }
     // The SQLite statement for the engine's own fast readers; nullptr on a server.
     sqlite3_stmt *handle() const;
 

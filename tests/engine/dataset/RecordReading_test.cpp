@@ -150,3 +150,45 @@ TEST_F(RecordReadingTest, RecordsFoundNextToThoseReadShowTheirOwnValues)
         ASSERT_EQ(group(), expected);
     }
 }
+
+// A walk reads on its way only the fields it has read so far; a field it reads for the
+// first time further on, a record edited there, a refresh and a walk back all still see
+// every field of their own record.
+TEST_F(RecordReadingTest, WalkReadingFewFieldsReadsTheOthersWhenTheyAreNeeded)
+{
+    fillCultivars(1500);
+    TTable *t = table(QStringLiteral("Cdata.DB"));
+    t->SetIndexFieldNames(QStringLiteral("Hoofdgroep"));
+    t->Open();
+    const auto field = [&](const char *name) { return t->FieldByName(QString::fromLatin1(name)); };
+    const auto name = [](int i) { return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')); };
+    t->First();
+    for (int i = 0; i < 700; ++i, t->Next())
+        ASSERT_EQ(field("Hoofdgroep")->AsInteger(), i);
+    EXPECT_EQ(field("Cultivar")->AsString(), name(700));
+    EXPECT_EQ(field("Source")->AsString(), QStringLiteral("NL"));
+    EXPECT_TRUE(field("Kleur")->IsNull());
+    for (int i = 700; i < 1300; ++i, t->Next()) {
+        ASSERT_EQ(field("Hoofdgroep")->AsInteger(), i);
+        ASSERT_EQ(field("Cultivar")->AsString(), name(i));
+    }
+    t->Edit();
+    EXPECT_EQ(field("Cultivar")->AsString(), name(1300));
+    EXPECT_EQ(field("Source")->AsString(), QStringLiteral("NL"));
+    field("Kleur")->SetAsString(QStringLiteral("rood"));
+    t->Post();
+    EXPECT_EQ(field("Hoofdgroep")->AsInteger(), 1300);
+    EXPECT_EQ(field("Kleur")->AsString(), QStringLiteral("rood"));
+    for (int i = 1301; i < 1450; ++i) {
+        t->Next();
+        ASSERT_EQ(field("Hoofdgroep")->AsInteger(), i);
+    }
+    t->Refresh();
+    EXPECT_EQ(field("Cultivar")->AsString(), name(1449));
+    EXPECT_EQ(field("Source")->AsString(), QStringLiteral("NL"));
+    for (int i = 1448; i >= 0; --i) {
+        t->Prior();
+        ASSERT_EQ(field("Cultivar")->AsString(), name(i));
+        ASSERT_EQ(field("Kleur")->AsString(), i == 1300 ? QStringLiteral("rood") : QString());
+    }
+}
