@@ -221,6 +221,26 @@ private:
     bool &current_;
 };
 
+// Moves a walk over the cultivar list on from the cultivar just done. Its new stock flags
+// may have taken it out of a stock-only list, which then already stands on the cultivar
+// that followed it: a plain step would pass that one by.
+void moveToNextCultivar(TDataSet &cultivars, const TBookmark &done, int position)
+{
+    if (cultivars.BookmarkValid(done)) {
+        cultivars.Next();
+        return;
+    }
+    if (cultivars.IsEmpty())
+        return;
+    if (position > cultivars.RecordCount()) {
+        // It was the last one: the walk is over.
+        cultivars.Last();
+        cultivars.Next();
+        return;
+    }
+    cultivars.SetRecNo(position);
+}
+
 // Brings a progress box up to date a few times a second instead of after every step:
 // each update lets the window's messages run.
 class ProgressPacer {
@@ -509,7 +529,9 @@ void TDMod::CopySoilToWaterIceAll()
         const SoilToWaterIceFields fields(tbCsizes);
         const double step = 100.0 / tbCdata.RecordCount();
         bool cancelled = false;
-        for (tbCdata.First(); !tbCdata.Eof(); tbCdata.Next()) {
+        for (tbCdata.First(); !tbCdata.Eof();) {
+            const TBookmark cultivar = tbCdata.GetBookmark();
+            const int position = tbCdata.RecNo();
             // With the list's controls off the sizes do not follow by themselves.
             tbCsizes.Refresh();
             stockFlags.nextCultivar();
@@ -519,6 +541,7 @@ void TDMod::CopySoilToWaterIceAll()
                 cancelled = true;
                 break; // what was copied so far stays
             }
+            moveToNextCultivar(tbCdata, cultivar, position);
         }
         if (!cancelled)
             progress.finish();

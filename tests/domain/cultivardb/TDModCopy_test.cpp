@@ -681,4 +681,21 @@ TEST_F(CopyForFiftyCultivars, ASizeRefusedHalfwayEndsTheWalkThereAndIsReported)
     expectEndedAfterHalf();
 }
 
+TEST_F(CopyForFiftyCultivars, ACultivarLeavingTheStockOnlyListPassesNoneBy)
+{
+    // Every cultivar flagged as in stock; Kweek 05 and Kweek 50 have no bulbs, so the
+    // walk turns their flags off and they leave the list while it copies.
+    exec(QStringLiteral("UPDATE \"Cdata.DB\" SET \"Broeivoorraad\" = 1"));
+    for (const int n : {5, 50})
+        exec(QStringLiteral("UPDATE \"Csizes.DB\" SET \"Aantal\" = 0 WHERE \"Cultivar\" = ?"), {name(n)});
+    dmod.StockOnlyFilter = true;
+    dmod.ApplyCultivarFilter();
+    EXPECT_EQ(errorOf([&] { dmod.CopySoilToWaterIceAll(); }), QString());
+    const Stored stored = storedForAnotherProgram();
+    EXPECT_EQ(stored.copied, names(1, 50));
+    EXPECT_EQ(stored.flagged, names(1, 4) + names(6, 49));
+    EXPECT_EQ(stored.locks, 0);
+    EXPECT_EQ(cdata("Cultivar")->AsString(), name(10));
+}
+
 } // namespace
