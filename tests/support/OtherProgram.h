@@ -4,8 +4,10 @@
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/sql/SqlStatement.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
 #include <memory>
 
 namespace kv::test {
@@ -33,7 +35,16 @@ public:
     }
     void end()
     {
-        session_.reset();
+        if (session_) {
+            // The server ends the closed session's backend a moment after the client has
+            // gone; until then its advisory lock keeps its records locked. Wait for that,
+            // as a colleague's program that just closed is gone for good only then.
+            const qint64 session = session_->sessionId();
+            session_.reset();
+            QDeadlineTimer limit(30000);
+            while (database_.connection().sessionAlive(session) && !limit.hasExpired())
+                QThread::msleep(10);
+        }
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
             process_.waitForFinished();
