@@ -11,6 +11,7 @@
 #include "domain/cultivardb/GeneratedDatabase.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/programme/ProgrammeCalculation.h"
+#include "domain/programme/ProgrammePlan.h"
 #include "domain/programme/ProgrammeStore.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/database/TDatabase.h"
@@ -52,17 +53,8 @@ int run(const QStringList &args)
         programme.coldRoomBoxes = 800;
         programme.greenhouseTrays = 2000;
         ReadOnlyDatabaseFile database(folder);
-        for (const PlanLine &line : BenchPlan(database, Batches, Season)) {
-            ProgrammeBatch batch;
-            batch.line = line.line;
-            batch.cultivar = line.cultivar;
-            batch.origin = line.origin;
-            batch.size = line.size;
-            batch.method = line.method;
-            batch.marketDate = line.marketDate;
-            batch.bulbs = line.bulbs;
-            programme.batches << batch;
-        }
+        for (const PlanLine &line : BenchPlan(database, Batches, Season))
+            programme.batches << ProgrammePlan::batchOf(line);
         ProgrammeStore::Save(*TDatabase::acquire(folder), programme);
     }
 

@@ -14,6 +14,19 @@ std::pair<QDate, QDate> ProgrammePlan::seasonDays(int season)
     return {toQDate(schedule.Gcal().RangeStart()), toQDate(schedule.Gcal().RangeEnd())};
 }
 
+ProgrammeBatch ProgrammePlan::batchOf(const PlanLine &line)
+{
+    ProgrammeBatch batch;
+    batch.line = line.line;
+    batch.cultivar = line.cultivar;
+    batch.origin = line.origin;
+    batch.size = line.size;
+    batch.method = line.method;
+    batch.marketDate = line.marketDate;
+    batch.bulbs = line.bulbs;
+    return batch;
+}
+
 QList<ProgrammeBatch> ProgrammePlan::batches(int season, const QList<PlanLine> &lines,
                                              SizeRecordLookup &lookup, QList<PlanProblem> &problems)
 {
@@ -37,14 +50,10 @@ QList<ProgrammeBatch> ProgrammePlan::batches(int season, const QList<PlanLine> &
             problems.append({line.line, wrong.join(QLatin1String("; "))});
             continue;
         }
-        ProgrammeBatch batch;
-        batch.line = line.line;
+        ProgrammeBatch batch = batchOf(line);
         batch.cultivar = record->text(QStringLiteral("Cultivar"));
         batch.origin = record->text(QStringLiteral("Source"));
         batch.size = record->text(QStringLiteral("Size"));
-        batch.method = line.method;
-        batch.marketDate = line.marketDate;
-        batch.bulbs = line.bulbs;
         batch.record = record;
         result.append(batch);
     }

@@ -14,6 +14,8 @@ class SizeRecordLookup;
 // season's calendars. Every line that does not fit is a problem.
 class ProgrammePlan {
 public:
+    // The batch a plan line asks for, as it stands: no size record looked up, nothing checked.
+    static ProgrammeBatch batchOf(const PlanLine &line);
     static QList<ProgrammeBatch> batches(int season, const QList<PlanLine> &lines, SizeRecordLookup &lookup,
                                          QList<PlanProblem> &problems);
     // The first and last day the schedule window's calendars show for a season.

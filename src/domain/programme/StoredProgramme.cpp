@@ -5,8 +5,6 @@
 #include "domain/schedule/SizeRecordLookup.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
 
-#include <algorithm>
-
 namespace kv {
 
 std::optional<StoredProgramme::Loaded> StoredProgramme::load(const QString &database, const QString &name)
@@ -21,9 +19,8 @@ std::optional<StoredProgramme::Loaded> StoredProgramme::load(const QString &data
     loaded.programme.coldRoomBoxes = found->coldRoomBoxes;
     loaded.programme.greenhouseTrays = found->greenhouseTrays;
     SizeRecordLookup lookup(file.connection());
+    // The problems come sorted by line.
     loaded.programme.batches = ProgrammePlan::batches(found->season, found->lines, lookup, loaded.problems);
-    std::stable_sort(loaded.problems.begin(), loaded.problems.end(),
-                     [](const PlanProblem &a, const PlanProblem &b) { return a.line < b.line; });
     return loaded;
 }
 

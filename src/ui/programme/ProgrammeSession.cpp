@@ -77,14 +77,7 @@ bool ProgrammeSession::open(const QString &name)
     programme.greenhouseTrays = stored->greenhouseTrays;
     SizeRecordLookup lookup(database().connection());
     for (const PlanLine &line : stored->lines) {
-        ProgrammeBatch batch;
-        batch.line = line.line;
-        batch.cultivar = line.cultivar;
-        batch.origin = line.origin;
-        batch.size = line.size;
-        batch.method = line.method;
-        batch.marketDate = line.marketDate;
-        batch.bulbs = line.bulbs;
+        ProgrammeBatch batch = ProgrammePlan::batchOf(line);
         // A batch whose record has gone stays in the programme: it cannot be planned.
         batch.record = lookup.find(line.cultivar, line.origin, line.size);
         programme.batches.append(batch);

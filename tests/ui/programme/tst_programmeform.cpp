@@ -5,6 +5,7 @@
 #include "domain/programme/ProgrammeCalculation.h"
 #include "domain/programme/ProgrammeCalendar.h"
 #include "domain/programme/ProgrammeCsv.h"
+#include "domain/programme/ProgrammePlan.h"
 #include "domain/programme/ProgrammeStore.h"
 #include "domain/programme/StoredProgramme.h"
 #include "domain/schedule/SizeRecordLookup.h"
@@ -81,17 +82,8 @@ class TestProgrammeForm : public QObject {
         programme.name = name;
         programme.season = 2000;
         programme.coldRoomBoxes = coldRoom;
-        for (const PlanLine &l : lines) {
-            ProgrammeBatch batch;
-            batch.line = l.line;
-            batch.cultivar = l.cultivar;
-            batch.origin = l.origin;
-            batch.size = l.size;
-            batch.method = l.method;
-            batch.marketDate = l.marketDate;
-            batch.bulbs = l.bulbs;
-            programme.batches << batch;
-        }
+        for (const PlanLine &l : lines)
+            programme.batches << ProgrammePlan::batchOf(l);
         ProgrammeStore::Save(*TDatabase::acquire(fixture->databaseFolder()), programme);
     }
 
@@ -117,14 +109,7 @@ class TestProgrammeForm : public QObject {
         programme.greenhouseTrays = stored->greenhouseTrays;
         SizeRecordLookup lookup(database.connection());
         for (const PlanLine &l : stored->lines) {
-            ProgrammeBatch batch;
-            batch.line = l.line;
-            batch.cultivar = l.cultivar;
-            batch.origin = l.origin;
-            batch.size = l.size;
-            batch.method = l.method;
-            batch.marketDate = l.marketDate;
-            batch.bulbs = l.bulbs;
+            ProgrammeBatch batch = ProgrammePlan::batchOf(l);
             batch.record = lookup.find(l.cultivar, l.origin, l.size);
             programme.batches << batch;
         }
