@@ -47,6 +47,18 @@ namespace kv {
 
 namespace {
 
+// The window's small questions are fixed-size dialogs with only a close button, as the
+// other windows' dialogs are: the window manager offers no maximise for them.
+const Qt::WindowFlags QuestionFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Asks the question; a fixed size is what tells the window manager not to offer maximise.
+bool answered(QInputDialog &dialog)
+{
+    dialog.setFixedSize(dialog.sizeHint());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 template <typename W> W *named(W *widget, const QString &name)
 {
     widget->setObjectName(name);
@@ -542,14 +554,14 @@ void TProgrammeForm::ProgrammeCBoxActivated(int index)
 std::optional<QString> TProgrammeForm::askName(const QString &title, const QString &label,
                                                const QString &proposal)
 {
-    QInputDialog dialog(this);
+    QInputDialog dialog(this, QuestionFlags);
     dialog.setObjectName(QStringLiteral("NaamDlg"));
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(proposal);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annuleren"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!answered(dialog))
         return std::nullopt;
     return dialog.textValue().trimmed();
 }
@@ -596,7 +608,7 @@ void TProgrammeForm::VerwijderBtnClick()
 void TProgrammeForm::KopieerBtnClick()
 {
     const Programme &programme = session_->programme();
-    QInputDialog seasonDialog(this);
+    QInputDialog seasonDialog(this, QuestionFlags);
     seasonDialog.setObjectName(QStringLiteral("SeizoenDlg"));
     seasonDialog.setWindowTitle(QStringLiteral("Kopiëren naar seizoen"));
     seasonDialog.setLabelText(
@@ -606,7 +618,7 @@ void TProgrammeForm::KopieerBtnClick()
     seasonDialog.setIntValue(programme.season + 1);
     seasonDialog.setOkButtonText(QStringLiteral("OK"));
     seasonDialog.setCancelButtonText(QStringLiteral("Annuleren"));
-    if (seasonDialog.exec() != QDialog::Accepted)
+    if (!answered(seasonDialog))
         return;
     const int season = seasonDialog.intValue();
     QString proposal = programme.name;
@@ -720,7 +732,7 @@ void TProgrammeForm::chooseSizeOf(int row)
 
 std::optional<qint64> TProgrammeForm::askBulbs(const QString &what)
 {
-    QInputDialog dialog(this);
+    QInputDialog dialog(this, QuestionFlags);
     dialog.setObjectName(QStringLiteral("BollenDlg"));
     dialog.setWindowTitle(QStringLiteral("Toevoegen aan programma"));
     dialog.setLabelText(what);
@@ -730,7 +742,7 @@ std::optional<qint64> TProgrammeForm::askBulbs(const QString &what)
     dialog.setIntValue(1000);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annuleren"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!answered(dialog))
         return std::nullopt;
     return dialog.intValue();
 }
@@ -779,7 +791,7 @@ bool TProgrammeForm::ensureProgrammeFor(int season)
         } else if (names.size() == 1) {
             session_->open(names.constFirst());
         } else {
-            QInputDialog dialog(this);
+            QInputDialog dialog(this, QuestionFlags);
             dialog.setObjectName(QStringLiteral("ProgrammaKeuzeDlg"));
             dialog.setWindowTitle(QStringLiteral("Toevoegen aan programma"));
             dialog.setLabelText(QStringLiteral("Aan welk programma?"));
@@ -787,7 +799,7 @@ bool TProgrammeForm::ensureProgrammeFor(int season)
             dialog.setComboBoxEditable(false);
             dialog.setOkButtonText(QStringLiteral("OK"));
             dialog.setCancelButtonText(QStringLiteral("Annuleren"));
-            if (dialog.exec() != QDialog::Accepted || !session_->open(dialog.textValue()))
+            if (!answered(dialog) || !session_->open(dialog.textValue()))
                 return false;
         }
         opened_ = true;
