@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -53,9 +54,13 @@ const Qt::WindowFlags QuestionFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt:
                                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // Asks the question; a fixed size is what tells the window manager not to offer maximise.
+// The input dialog's own layout keeps resetting its maximum width from the entry field, so the
+// layout itself is told to hold the dialog at its size.
 bool answered(QInputDialog &dialog)
 {
-    dialog.setFixedSize(dialog.sizeHint());
+    dialog.sizeHint(); // builds the dialog's layout
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -218,6 +223,7 @@ TProgrammeForm::TProgrammeForm(TDMod &dmod, QWidget *parent)
     layout->addLayout(output);
     layout->addLayout(foot);
     resize(1180, 800);
+    fitToScreen();
 
     connect(SluitenBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { runGuarded([this] { programmeChanged(); }); });
@@ -384,6 +390,20 @@ QWidget *TProgrammeForm::createBatchPage()
     layout->addWidget(BatchGrid, 1);
     layout->addLayout(buttons);
     return page;
+}
+
+void TProgrammeForm::fitToScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    // On a small screen the window takes the free area less the window manager's title bar and
+    // borders, never less than what its rows need.
+    const QRect available = shown->availableGeometry();
+    const QSize room = available.size() - QSize(8, 32);
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    if (room.width() < 1180 || room.height() < 800)
+        move(available.topLeft());
 }
 
 void TProgrammeForm::showEvent(QShowEvent *event)

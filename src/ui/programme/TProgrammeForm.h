@@ -86,6 +86,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void fitToScreen();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

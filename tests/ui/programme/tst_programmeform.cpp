@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -143,10 +144,17 @@ class TestProgrammeForm : public QObject {
         });
         poll->start();
     }
+    // A question is a fixed-size dialog: the window manager offers it no maximise.
+    static void verifyFixedSize(const QDialog *dialog)
+    {
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->size(), dialog->minimumSize());
+    }
     void answerBulbs(int bulbs)
     {
         answerDialog<QInputDialog>([bulbs](QInputDialog *dialog) {
             QCOMPARE(dialog->objectName(), QStringLiteral("BollenDlg"));
+            verifyFixedSize(dialog);
             dialog->setIntValue(bulbs);
             dialog->accept();
         });
@@ -154,6 +162,7 @@ class TestProgrammeForm : public QObject {
     void answerText(const QString &text)
     {
         answerDialog<QInputDialog>([text](QInputDialog *dialog) {
+            verifyFixedSize(dialog);
             dialog->setTextValue(text);
             dialog->accept();
         });
@@ -598,6 +607,23 @@ private slots:
         QCOMPARE(fixture->ui.messages.size(), 1);
         QCOMPARE(fixture->ui.messages[0].type, MsgDlgType::Error);
         QCOMPARE(bytes(databaseFile), database);
+    }
+
+    void theWindowFitsASmallScreen()
+    {
+        store(QStringLiteral("Seizoen"), {line(1, "Apeldoorn", "12/+", 0, "2001-02-09", 1000)});
+        openForm();
+        const QRect available = form->screen()->availableGeometry();
+        if (available.width() >= 1200 && available.height() >= 840)
+            QSKIP("the test screen is larger than the window's own size");
+        QVERIFY2(available.contains(form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4 on a screen of %5x%6")
+                                .arg(form->width())
+                                .arg(form->height())
+                                .arg(form->x())
+                                .arg(form->y())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     void programmesAreMadeRenamedCopiedAndDeleted()
