@@ -343,6 +343,24 @@ private slots:
                     }
             QVERIFY2(found, qPrintable(b.cultivar));
         }
+        // The title counts every batch, as the window does, and the planned bulbs apart.
+        qint64 plannedBulbs = 0;
+        for (const BatchResult &b : std::as_const(result.batches))
+            plannedBulbs += b.counted() ? b.bulbs : 0;
+        const auto counts = printed.lineOf(QStringLiteral("partijen:"));
+        QVERIFY(counts);
+        QString countsText;
+        for (const PdfWord &w : counts->words)
+            countsText += w.text + u' ';
+        const qsizetype unplanned = std::count_if(result.batches.begin(), result.batches.end(),
+                                                  [](const BatchResult &b) { return !b.counted(); });
+        QVERIFY(unplanned > 0);
+        const QString expected = QStringLiteral("%1 partijen: %2 planbaar met %3 bollen, %4 niet planbaar;")
+                                     .arg(result.batches.size())
+                                     .arg(result.batches.size() - unplanned)
+                                     .arg(ProgrammeWording::count(plannedBulbs))
+                                     .arg(unplanned);
+        QVERIFY2(countsText.contains(expected), qPrintable(countsText));
         QCOMPARE(result.batches.at(3).status, 1); // Dordogne warns: housed after March
         QVERIFY(!result.batches.at(3).messages.isEmpty());
     }

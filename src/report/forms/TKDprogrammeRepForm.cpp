@@ -575,10 +575,16 @@ void TKDprogrammeRepForm::KDreportBeforePrint()
     std::set<IsoWeek> overflowing;
     for (const Overflow &o : std::as_const(result_.overflows))
         overflowing.insert(o.week);
-    QString counts = QStringLiteral("%1 partijen, %2 bollen")
-                         .arg(ProgrammeWording::count(planned), ProgrammeWording::count(bulbs));
-    if (const qsizetype unplanned = result_.batches.size() - planned)
-        counts += QStringLiteral("; %1 niet planbaar").arg(unplanned);
+    // The batch count is the window's; the bulbs are those of the batches that can be planned,
+    // as in every total of the print.
+    const qsizetype unplanned = result_.batches.size() - planned;
+    QString counts =
+        unplanned == 0
+            ? QStringLiteral("%1 partijen, %2 bollen")
+                  .arg(ProgrammeWording::count(planned), ProgrammeWording::count(bulbs))
+            : QStringLiteral("%1 partijen: %2 planbaar met %3 bollen, %4 niet planbaar")
+                  .arg(ProgrammeWording::count(result_.batches.size()), ProgrammeWording::count(planned),
+                       ProgrammeWording::count(bulbs), ProgrammeWording::count(unplanned));
     counts += overflowing.empty()
                   ? QStringLiteral("; geen overloop")
                   : QStringLiteral("; overloop in %1 %2")
