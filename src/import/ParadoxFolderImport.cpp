@@ -1,5 +1,6 @@
 #include "import/ParadoxFolderImport.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/cultivardb/TableRecordWriter.h"
@@ -77,12 +78,12 @@ TFieldType StorageType(ParadoxFieldType type)
 // old database. Other missing fields are made empty at once, as the upgrade would.
 QStringList LeftToUpgrade(const QString &tableName, const ParadoxTable &source)
 {
-    if (tableName == CultivarSchema::CdataTable && source.fieldPosition(QStringLiteral("StdOogstType")) < 0)
-        return {QStringLiteral("StdOogstType")};
+    if (tableName == CultivarSchema::CdataTable && source.fieldPosition(CultivarField::StdOogstType) < 0)
+        return {CultivarField::StdOogstType};
     if (tableName == CultivarSchema::CsizesTable &&
         source.fieldPosition(QStringLiteral("Qtypermeter")) >= 0 &&
-        source.fieldPosition(QStringLiteral("Qtypermetermin")) < 0)
-        return {QStringLiteral("Qtypermetermin")};
+        source.fieldPosition(CultivarField::Qtypermetermin) < 0)
+        return {CultivarField::Qtypermetermin};
     return {};
 }
 
@@ -193,8 +194,8 @@ QVector<int> FieldPositions(const ParadoxTable &table, const QStringList &names)
     return positions;
 }
 
-const QStringList CultivarLink = {QStringLiteral("Cultivar"), QStringLiteral("Source")};
-const QStringList SizeLink = {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")};
+const QStringList CultivarLink = {CultivarField::Cultivar, CultivarField::Source};
+const QStringList SizeLink = {CultivarField::Cultivar, CultivarField::Source, CultivarField::Size};
 
 // The folders of a path that do not exist yet, deepest first.
 QStringList MissingFolders(const QString &path)

@@ -10,6 +10,7 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/programme/ProgrammeCalculation.h"
 #include "domain/programme/StoredProgramme.h"
@@ -168,7 +169,7 @@ int runSchedule(const QStringList &args)
         const QString target = checkedOutput(out, path);
         if (!dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, source},
                                  TLocateOptions(loCaseInsensitive)) ||
-            !dmod.tbCsizes.Locate(QStringLiteral("Size"), size, TLocateOptions(loCaseInsensitive)))
+            !dmod.tbCsizes.Locate(CultivarField::Size, size, TLocateOptions(loCaseInsensitive)))
             throw Exception(QStringLiteral("no size record '%1' of cultivar '%2' from '%3'")
                                 .arg(cli::printable(size), cli::printable(cultivar), cli::printable(source)));
         TGMmainform window;

@@ -1,5 +1,6 @@
 #include "domain/cultivardb/CultivarSchema.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/programme/ProgrammeStore.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
@@ -27,10 +28,10 @@ TFieldDef nonNegative(const QString &name, FT type)
 QList<TFieldDef> forcingFields(const QString &suffix, bool onePeriod)
 {
     QList<TFieldDef> fields;
-    fields << nonNegative(QStringLiteral("DnaG20") + suffix, FT::ftSmallint);
+    fields << nonNegative(CultivarField::DnaG20 + suffix, FT::ftSmallint);
     if (onePeriod) {
-        fields << nonNegative(QStringLiteral("Dk_p_ice"), FT::ftSmallint)
-               << nonNegative(QStringLiteral("Kd_p_ice"), FT::ftSmallint);
+        fields << nonNegative(CultivarField::Dk_p_ice, FT::ftSmallint)
+               << nonNegative(CultivarField::Kd_p_ice, FT::ftSmallint);
         return fields;
     }
     for (int period = 1; period <= 4; ++period)
@@ -47,7 +48,7 @@ TTableDef table(const QString &name, QList<TFieldDef> fields, int keyCount)
 
 QList<TFieldDef> cultivarKey()
 {
-    return {TFieldDef::text(QStringLiteral("Cultivar"), 50, true), text(QStringLiteral("Source"), 30)};
+    return {TFieldDef::text(CultivarField::Cultivar, 50, true), text(CultivarField::Source, 30)};
 }
 
 } // namespace
@@ -65,15 +66,14 @@ TTableDef CultivarSchema::TableDefinition(const QString &name, QList<TFieldDef> 
 TTableDef CultivarSchema::Cdata()
 {
     QList<TFieldDef> fields = cultivarKey();
-    fields << text(QStringLiteral("Artikelcode"), 10) << text(QStringLiteral("Blad"), 1)
-           << text(QStringLiteral("Kleur"), 20) << nonNegative(QStringLiteral("ProductType"), FT::ftSmallint)
-           << text(QStringLiteral("CertifNr"), 20) << text(QStringLiteral("Klasse"), 10)
-           << nonNegative(QStringLiteral("Hoofdgroep"), FT::ftSmallint)
-           << text(QStringLiteral("BolArtikelcode"), 10) << text(QStringLiteral("Status"), 20)
-           << of(QStringLiteral("PGvoorraad"), FT::ftBoolean)
-           << of(QStringLiteral("Broeivoorraad"), FT::ftBoolean)
-           << text(QStringLiteral("Country_of_Origin"), 20) << of(QStringLiteral("Remarks"), FT::ftMemo)
-           << nonNegative(QStringLiteral("StdOogstType"), FT::ftInteger).withDefault(0)
+    fields << text(CultivarField::Artikelcode, 10) << text(CultivarField::Blad, 1)
+           << text(CultivarField::Kleur, 20) << nonNegative(CultivarField::ProductType, FT::ftSmallint)
+           << text(CultivarField::CertifNr, 20) << text(CultivarField::Klasse, 10)
+           << nonNegative(CultivarField::Hoofdgroep, FT::ftSmallint)
+           << text(CultivarField::BolArtikelcode, 10) << text(CultivarField::Status, 20)
+           << of(CultivarField::PGvoorraad, FT::ftBoolean) << of(CultivarField::Broeivoorraad, FT::ftBoolean)
+           << text(CultivarField::Country_of_Origin, 20) << of(CultivarField::Remarks, FT::ftMemo)
+           << nonNegative(CultivarField::StdOogstType, FT::ftInteger).withDefault(0)
            << text(QStringLiteral("SK1"), 3) << text(QStringLiteral("SK2"), 3)
            << text(QStringLiteral("SK3"), 3) << text(QStringLiteral("SK4"), 3);
     return table(CdataTable, fields, 2);
@@ -82,15 +82,14 @@ TTableDef CultivarSchema::Cdata()
 TTableDef CultivarSchema::Csizes()
 {
     QList<TFieldDef> fields = cultivarKey();
-    fields << text(QStringLiteral("Size"), 10) << nonNegative(QStringLiteral("Aantal"), FT::ftInteger)
-           << nonNegative(QStringLiteral("Prijs"), FT::ftCurrency)
+    fields << text(CultivarField::Size, 10) << nonNegative(CultivarField::Aantal, FT::ftInteger)
+           << nonNegative(CultivarField::Prijs, FT::ftCurrency)
            << nonNegative(QStringLiteral("Kostprijs"), FT::ftCurrency);
     fields << forcingFields(QString(), false);
-    fields << text(QStringLiteral("Status"), 20) << nonNegative(QStringLiteral("Oogstdagen"), FT::ftInteger)
-           << nonNegative(QStringLiteral("Oogstverdeling"), FT::ftSmallint)
-           << nonNegative(QStringLiteral("Nperbox"), FT::ftInteger)
-           << nonNegative(QStringLiteral("Npertray"), FT::ftInteger)
-           << of(QStringLiteral("Gstagemin"), FT::ftDate)
+    fields << text(CultivarField::Status, 20) << nonNegative(CultivarField::Oogstdagen, FT::ftInteger)
+           << nonNegative(CultivarField::Oogstverdeling, FT::ftSmallint)
+           << nonNegative(CultivarField::Nperbox, FT::ftInteger)
+           << nonNegative(CultivarField::Npertray, FT::ftInteger) << of(CultivarField::Gstagemin, FT::ftDate)
            << nonNegative(QStringLiteral("Npertray_w"), FT::ftInteger)
            << nonNegative(QStringLiteral("Npertray_ice"), FT::ftInteger)
            << nonNegative(QStringLiteral("Kostprijs_w"), FT::ftCurrency)
@@ -101,20 +100,20 @@ TTableDef CultivarSchema::Csizes()
            << nonNegative(QStringLiteral("Oogstdagen_ice"), FT::ftInteger)
            << nonNegative(QStringLiteral("Oogstverdeling_w"), FT::ftSmallint)
            << nonNegative(QStringLiteral("Oogstverdeling_ice"), FT::ftSmallint)
-           << nonNegative(QStringLiteral("Geboekt"), FT::ftInteger) << text(QStringLiteral("PG_fustnaam"), 20)
-           << nonNegative(QStringLiteral("PG_voorraad"), FT::ftFloat)
-           << nonNegative(QStringLiteral("PG_unit"), FT::ftSmallint)
-           << nonNegative(QStringLiteral("PG_perfust"), FT::ftFloat)
-           << nonNegative(QStringLiteral("PG_geboekt"), FT::ftFloat)
+           << nonNegative(CultivarField::Geboekt, FT::ftInteger) << text(QStringLiteral("PG_fustnaam"), 20)
+           << nonNegative(CultivarField::PG_voorraad, FT::ftFloat)
+           << nonNegative(CultivarField::PG_unit, FT::ftSmallint)
+           << nonNegative(CultivarField::PG_perfust, FT::ftFloat)
+           << nonNegative(CultivarField::PG_geboekt, FT::ftFloat)
            << nonNegative(QStringLiteral("PG_prijs"), FT::ftCurrency)
            << nonNegative(QStringLiteral("Std_Plant_dichtheid"), FT::ftFloat)
            << nonNegative(QStringLiteral("Std_teeltkosten_bol"), FT::ftCurrency)
            << nonNegative(QStringLiteral("Std_verwerkkosten_bol"), FT::ftCurrency)
-           << nonNegative(QStringLiteral("Qtypermetermin"), FT::ftFloat)
-           << nonNegative(QStringLiteral("Qtypermetermax"), FT::ftFloat)
-           << text(QStringLiteral("Locatie_broei"), 20) << text(QStringLiteral("Locatie_pltgd"), 20);
+           << nonNegative(CultivarField::Qtypermetermin, FT::ftFloat)
+           << nonNegative(CultivarField::Qtypermetermax, FT::ftFloat)
+           << text(CultivarField::Locatie_broei, 20) << text(CultivarField::Locatie_pltgd, 20);
     TTableDef def = table(CsizesTable, fields, 3);
-    const QStringList key = {QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size")};
+    const QStringList key = {CultivarField::Cultivar, CultivarField::Source, CultivarField::Size};
     def.masterRules << TMasterRule{CstdoogstTable, key, key};
     return def;
 }
@@ -122,8 +121,8 @@ TTableDef CultivarSchema::Csizes()
 TTableDef CultivarSchema::Cstdoogst()
 {
     QList<TFieldDef> fields = cultivarKey();
-    fields << text(QStringLiteral("Size"), 10) << text(QStringLiteral("OogstSize"), 10)
-           << nonNegative(QStringLiteral("Qtyunit"), FT::ftSmallint)
+    fields << text(CultivarField::Size, 10) << text(CultivarField::OogstSize, 10)
+           << nonNegative(CultivarField::Qtyunit, FT::ftSmallint)
            << nonNegative(QStringLiteral("StdQty_per_m2"), FT::ftFloat);
     return table(CstdoogstTable, fields, 4);
 }
@@ -131,16 +130,16 @@ TTableDef CultivarSchema::Cstdoogst()
 TTableDef CultivarSchema::Sizes()
 {
     return table(SizesTable,
-                 {text(QStringLiteral("Size"), 10), nonNegative(QStringLiteral("QtyUnit"), FT::ftSmallint),
-                  nonNegative(QStringLiteral("Gebruikstype"), FT::ftInteger),
-                  nonNegative(QStringLiteral("StdBroeiKprijs"), FT::ftCurrency)},
+                 {text(CultivarField::Size, 10), nonNegative(CultivarField::QtyUnit, FT::ftSmallint),
+                  nonNegative(CultivarField::Gebruikstype, FT::ftInteger),
+                  nonNegative(CultivarField::StdBroeiKprijs, FT::ftCurrency)},
                  1);
 }
 
 TTableDef CultivarSchema::Locaties()
 {
     return table(LocatiesTable,
-                 {text(QStringLiteral("Naam"), 20), of(QStringLiteral("Temp"), FT::ftFloat),
+                 {text(CultivarField::Naam, 20), of(QStringLiteral("Temp"), FT::ftFloat),
                   of(QStringLiteral("Humrel"), FT::ftFloat), of(QStringLiteral("Oppm2"), FT::ftFloat),
                   of(QStringLiteral("Inhm3"), FT::ftFloat), text(QStringLiteral("Opm"), 255)},
                  1);
@@ -149,16 +148,16 @@ TTableDef CultivarSchema::Locaties()
 TTableDef CultivarSchema::Kbroei14()
 {
     QList<TFieldDef> fields = cultivarKey();
-    fields << text(QStringLiteral("Size"), 10) << text(QStringLiteral("Artikelcode"), 10)
-           << text(QStringLiteral("Blad"), 1) << text(QStringLiteral("Kleur"), 20)
-           << of(QStringLiteral("ProductType"), FT::ftSmallint) << text(QStringLiteral("CertifNr"), 20)
-           << text(QStringLiteral("Klasse"), 10) << of(QStringLiteral("Hoofdgroep"), FT::ftSmallint)
-           << text(QStringLiteral("BolArtikelcode"), 10) << text(QStringLiteral("Status"), 20)
-           << text(QStringLiteral("Country_of_Origin"), 20) << of(QStringLiteral("Remarks"), FT::ftMemo)
-           << of(QStringLiteral("Aantal"), FT::ftInteger) << of(QStringLiteral("Prijs"), FT::ftCurrency);
+    fields << text(CultivarField::Size, 10) << text(CultivarField::Artikelcode, 10)
+           << text(CultivarField::Blad, 1) << text(CultivarField::Kleur, 20)
+           << of(CultivarField::ProductType, FT::ftSmallint) << text(CultivarField::CertifNr, 20)
+           << text(CultivarField::Klasse, 10) << of(CultivarField::Hoofdgroep, FT::ftSmallint)
+           << text(CultivarField::BolArtikelcode, 10) << text(CultivarField::Status, 20)
+           << text(CultivarField::Country_of_Origin, 20) << of(CultivarField::Remarks, FT::ftMemo)
+           << of(CultivarField::Aantal, FT::ftInteger) << of(CultivarField::Prijs, FT::ftCurrency);
     fields << forcingFields(QString(), false);
-    fields << of(QStringLiteral("Oogstdagen"), FT::ftInteger)
-           << of(QStringLiteral("Oogstverdeling"), FT::ftSmallint);
+    fields << of(CultivarField::Oogstdagen, FT::ftInteger)
+           << of(CultivarField::Oogstverdeling, FT::ftSmallint);
     return table(Kbroei14Table, fields, 3);
 }
 

@@ -1,6 +1,7 @@
 #include "domain/cultivardb/SampleDatabase.h"
 
 #include "domain/cultivardb/CsvText.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/StockFigures.h"
 #include "engine/database/TDatabase.h"
@@ -146,19 +147,19 @@ void SampleDatabase::Create(const QString &databaseName, const QString &sampleFo
     // The stock flags follow the sizes, as after every change of a size in the program.
     QHash<QString, CultivarStockFlags> flags;
     for (csizes.First(); !csizes.Eof(); csizes.Next()) {
-        const TField *pg = csizes.FieldByName(QStringLiteral("PG_voorraad"));
-        const TField *aantal = csizes.FieldByName(QStringLiteral("Aantal"));
-        flags[cultivarKey(csizes.FieldValues(QStringLiteral("Cultivar")),
-                          csizes.FieldValues(QStringLiteral("Source")))]
+        const TField *pg = csizes.FieldByName(CultivarField::PG_voorraad);
+        const TField *aantal = csizes.FieldByName(CultivarField::Aantal);
+        flags[cultivarKey(csizes.FieldValues(CultivarField::Cultivar),
+                          csizes.FieldValues(CultivarField::Source))]
             .addSize(pg->IsNull() ? std::nullopt : std::optional<double>(pg->AsFloat()),
                      aantal->IsNull() ? std::nullopt : std::optional<qint64>(aantal->Value().toLongLong()));
     }
     for (cdata.First(); !cdata.Eof(); cdata.Next()) {
-        const CultivarStockFlags found = flags.value(cultivarKey(
-            cdata.FieldValues(QStringLiteral("Cultivar")), cdata.FieldValues(QStringLiteral("Source"))));
+        const CultivarStockFlags found = flags.value(cultivarKey(cdata.FieldValues(CultivarField::Cultivar),
+                                                                 cdata.FieldValues(CultivarField::Source)));
         cdata.Edit();
-        cdata.FieldByName(QStringLiteral("PGvoorraad"))->SetAsBoolean(found.pgVoorraad);
-        cdata.FieldByName(QStringLiteral("Broeivoorraad"))->SetAsBoolean(found.broeivoorraad);
+        cdata.FieldByName(CultivarField::PGvoorraad)->SetAsBoolean(found.pgVoorraad);
+        cdata.FieldByName(CultivarField::Broeivoorraad)->SetAsBoolean(found.broeivoorraad);
         cdata.Post();
     }
     transaction.commit();

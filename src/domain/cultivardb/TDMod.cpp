@@ -1,5 +1,6 @@
 #include "domain/cultivardb/TDMod.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/CultivarFilter.h"
 #include "domain/cultivardb/CultivarSchema.h"
 #include "domain/cultivardb/PeriodRules.h"
@@ -164,12 +165,12 @@ void TDMod::DeclareFields()
     tbCsizes.AddCalculatedField(QStringLiteral("PG_Resterend"), TFieldType::ftFloat);
     tbCsizes.AddCalculatedField(QStringLiteral("PG_restfustqty"), TFieldType::ftFloat);
     tbCsizes.AddCalculatedField(QStringLiteral("PG_fustenused"), TFieldType::ftInteger);
-    tbCsizes.AddLookupField(QStringLiteral("SizeLU"), TFieldType::ftString, 10, &tbSizes,
-                            QStringLiteral("Size"), QStringLiteral("Size"), QStringLiteral("Size"));
+    tbCsizes.AddLookupField(QStringLiteral("SizeLU"), TFieldType::ftString, 10, &tbSizes, CultivarField::Size,
+                            CultivarField::Size, CultivarField::Size);
 
     QStringList allSizesFields = CultivarSchema::Csizes().fieldNames();
-    allSizesFields.removeAll(QStringLiteral("Locatie_broei"));
-    allSizesFields.removeAll(QStringLiteral("Locatie_pltgd"));
+    allSizesFields.removeAll(CultivarField::Locatie_broei);
+    allSizesFields.removeAll(CultivarField::Locatie_pltgd);
     tbAllCsizes.AddFields(allSizesFields);
     tbAllCsizes.AddCalculatedField(QStringLiteral("PG_fusten"), TFieldType::ftFloat);
     tbAllCsizes.AddCalculatedField(QStringLiteral("PG_resterend"), TFieldType::ftFloat);
@@ -177,10 +178,10 @@ void TDMod::DeclareFields()
     for (TTable *harvest : {&tbCstdOogst, &tbCstdOogstCopy}) {
         harvest->AddFields(CultivarSchema::Cstdoogst().fieldNames());
         harvest->AddLookupField(QStringLiteral("OogstSizeLU"), TFieldType::ftString, 10, &tbSizes,
-                                QStringLiteral("OogstSize"), QStringLiteral("Size"), QStringLiteral("Size"));
+                                CultivarField::OogstSize, CultivarField::Size, CultivarField::Size);
     }
-    tbCstdOogstAll.AddFields({QStringLiteral("Cultivar"), QStringLiteral("Source"), QStringLiteral("Size"),
-                              QStringLiteral("OogstSize")});
+    tbCstdOogstAll.AddFields(
+        {CultivarField::Cultivar, CultivarField::Source, CultivarField::Size, CultivarField::OogstSize});
     tbSizes.AddFields(CultivarSchema::Sizes().fieldNames());
     tbLocaties.AddFields(CultivarSchema::Locaties().fieldNames());
     // tbCdatacopy, tbCsizescopy and OldCdata take the fields of their tables as found.
@@ -193,7 +194,7 @@ void TDMod::BindEvents()
         tbCdataFilterRecord(dataSet, accept);
     };
     // The stock-only rule reads one flag of the cultivar.
-    tbCdata.SetFilterRecordFields(QStringLiteral("Broeivoorraad"));
+    tbCdata.SetFilterRecordFields(CultivarField::Broeivoorraad);
     tbCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbCsizesCalcFields(dataSet); };
     tbAllCsizes.OnCalcFields = [this](TDataSet *dataSet) { tbAllCsizesCalcFields(dataSet); };
     tbCsizes.AfterPost = [this](TDataSet *dataSet) { tbCsizesAfterPost(dataSet); };
@@ -362,7 +363,7 @@ void TDMod::ApplyCultivarFilter()
 
 void TDMod::tbCdataFilterRecord(TDataSet *dataSet, bool &accept)
 {
-    accept = !StockOnlyFilter || dataSet->FieldByName(QStringLiteral("Broeivoorraad"))->AsBoolean();
+    accept = !StockOnlyFilter || dataSet->FieldByName(CultivarField::Broeivoorraad)->AsBoolean();
 }
 
 void TDMod::RefreshCultivarCount()

@@ -2,6 +2,7 @@
 // weeks, the earliest G-stage as day/month, the code tables, the unit that follows a size,
 // display formats and labels.
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/GstageminRules.h"
 #include "domain/cultivardb/PeriodRules.h"
 #include "domain/cultivardb/TDMod.h"
@@ -12,7 +13,7 @@ namespace kv {
 
 namespace {
 
-const QStringList tussenFields = {QStringLiteral("DnaG20"), QStringLiteral("DnaG20_w"),
+const QStringList tussenFields = {CultivarField::DnaG20, QStringLiteral("DnaG20_w"),
                                   QStringLiteral("DnaG20_ice")};
 
 QStringList coolingFields()
@@ -21,7 +22,7 @@ QStringList coolingFields()
     for (const QString &suffix : {QString(), QStringLiteral("_w")})
         for (int period = 1; period <= 4; ++period)
             names << QStringLiteral("Dk_p%1%2").arg(period).arg(suffix);
-    names << QStringLiteral("Dk_p_ice");
+    names << CultivarField::Dk_p_ice;
     return names;
 }
 
@@ -58,7 +59,7 @@ void TDMod::BindFieldRules()
     for (const QString &name : coolingFields())
         ApplyPeriodRule(tbCsizes.FieldByName(name), &kperiodunit_);
 
-    TField *gstagemin = tbCsizes.FieldByName(QStringLiteral("Gstagemin"));
+    TField *gstagemin = tbCsizes.FieldByName(CultivarField::Gstagemin);
     gstagemin->OnGetText = [](TField *sender, QString &text, bool) {
         text = GstageminDisplayText(sender->IsNull() ? std::nullopt
                                                      : std::optional<TDateTime>(sender->AsDateTime()));
@@ -71,12 +72,11 @@ void TDMod::BindFieldRules()
             sender->Clear();
     };
 
-    ApplyCodeRule(tbCsizes.FieldByName(QStringLiteral("PG_unit")), QtyUnitName, QtyUnitFromText);
-    ApplyCodeRule(tbCstdOogst.FieldByName(QStringLiteral("Qtyunit")), QtyUnitName, QtyUnitFromText);
-    ApplyCodeRule(tbCstdOogstCopy.FieldByName(QStringLiteral("Qtyunit")), QtyUnitName, QtyUnitFromText);
-    ApplyCodeRule(tbSizes.FieldByName(QStringLiteral("QtyUnit")), QtyUnitName, QtyUnitFromText);
-    ApplyCodeRule(tbSizes.FieldByName(QStringLiteral("Gebruikstype")), GebruikstypeName,
-                  GebruikstypeFromText);
+    ApplyCodeRule(tbCsizes.FieldByName(CultivarField::PG_unit), QtyUnitName, QtyUnitFromText);
+    ApplyCodeRule(tbCstdOogst.FieldByName(CultivarField::Qtyunit), QtyUnitName, QtyUnitFromText);
+    ApplyCodeRule(tbCstdOogstCopy.FieldByName(CultivarField::Qtyunit), QtyUnitName, QtyUnitFromText);
+    ApplyCodeRule(tbSizes.FieldByName(CultivarField::QtyUnit), QtyUnitName, QtyUnitFromText);
+    ApplyCodeRule(tbSizes.FieldByName(CultivarField::Gebruikstype), GebruikstypeName, GebruikstypeFromText);
 
     // Main group and product type are chosen from lists that store the code itself; the
     // names are those lists' items, which exist with the cultivar data window.
@@ -86,17 +86,15 @@ void TDMod::BindFieldRules()
         };
         field->OnSetText = [](TField *, const QString &) {};
     };
-    listRule(tbCdata.FieldByName(QStringLiteral("Hoofdgroep")), HoofdgroepItems());
-    listRule(tbCdata.FieldByName(QStringLiteral("ProductType")), ProductTypeItems());
+    listRule(tbCdata.FieldByName(CultivarField::Hoofdgroep), HoofdgroepItems());
+    listRule(tbCdata.FieldByName(CultivarField::ProductType), ProductTypeItems());
 
     // A size brings the unit its quantities are counted in.
-    tbCsizes.FieldByName(QStringLiteral("Size"))->OnChange = [this](TField *sender) {
-        sender->DataSet()
-            ->FieldByName(QStringLiteral("PG_unit"))
-            ->SetAsInteger(SizeQtyUnit(sender->AsString()));
+    tbCsizes.FieldByName(CultivarField::Size)->OnChange = [this](TField *sender) {
+        sender->DataSet()->FieldByName(CultivarField::PG_unit)->SetAsInteger(SizeQtyUnit(sender->AsString()));
     };
-    tbCstdOogst.FieldByName(QStringLiteral("OogstSize"))->OnChange = [this](TField *sender) {
-        tbCstdOogst.FieldByName(QStringLiteral("Qtyunit"))->SetAsInteger(SizeQtyUnit(sender->AsString()));
+    tbCstdOogst.FieldByName(CultivarField::OogstSize)->OnChange = [this](TField *sender) {
+        tbCstdOogst.FieldByName(CultivarField::Qtyunit)->SetAsInteger(SizeQtyUnit(sender->AsString()));
     };
 
     struct Look {
@@ -178,7 +176,7 @@ int TDMod::SizeQtyUnit(const QString &size)
 {
     if (!tbSizes.Active())
         return 0;
-    const QVariant unit = tbSizes.Lookup(QStringLiteral("Size"), {size}, QStringLiteral("QtyUnit"));
+    const QVariant unit = tbSizes.Lookup(CultivarField::Size, {size}, CultivarField::QtyUnit);
     return unit.isNull() ? 0 : unit.toInt();
 }
 

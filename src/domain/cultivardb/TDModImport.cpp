@@ -1,6 +1,7 @@
 // The one-time take-over of the previous program version's cultivar data: its single
 // table Kbroei14.DB (one record per cultivar, origin and size) is spread over the cultivar
 // and size tables, by field name, and then removed so the offer is never made again.
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "domain/global/TProgressBox.h"
@@ -133,9 +134,9 @@ void TDMod::ImportOldRecords(TProgressBox &progress)
     int counter = 0;
     OldCdata.First();
     while (!OldCdata.Eof()) {
-        const QVariant cultivar = OldCdata.FieldValues(QStringLiteral("Cultivar"));
-        const QVariant source = OldCdata.FieldValues(QStringLiteral("Source"));
-        const QVariant size = OldCdata.FieldValues(QStringLiteral("Size"));
+        const QVariant cultivar = OldCdata.FieldValues(CultivarField::Cultivar);
+        const QVariant source = OldCdata.FieldValues(CultivarField::Source);
+        const QVariant size = OldCdata.FieldValues(CultivarField::Size);
 
         tbCsizes.CheckBrowseMode();
         if (tbCdata.Locate(CultivarKey, {cultivar, source}))

@@ -2,6 +2,7 @@
 // trays, containers of planting material, the main-group abbreviation, and the two stock
 // flags of a cultivar kept up to date after every change of one of its sizes.
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/StockFigures.h"
 #include "domain/cultivardb/TDMod.h"
 
@@ -37,8 +38,7 @@ template <typename T> void put(TDataSet *dataSet, const char *name, std::optiona
 void TDMod::tbCdataCalcFields(TDataSet *dataSet)
 {
     dataSet->FieldByName(QStringLiteral("HoofdGroepAfk"))
-        ->SetAsString(
-            HoofdgroepAbbreviation(dataSet->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger()));
+        ->SetAsString(HoofdgroepAbbreviation(dataSet->FieldByName(CultivarField::Hoofdgroep)->AsInteger()));
 }
 
 void TDMod::tbCsizesCalcFields(TDataSet *dataSet)
@@ -91,8 +91,8 @@ void TDMod::UpdateStockFlags()
         return;
     // A cultivar locked by another user keeps its flags; its edit-error rule reports it.
     tbCdata.Edit();
-    TField *pgVoorraad = tbCdata.FieldByName(QStringLiteral("PGvoorraad"));
-    TField *broeivoorraad = tbCdata.FieldByName(QStringLiteral("Broeivoorraad"));
+    TField *pgVoorraad = tbCdata.FieldByName(CultivarField::PGvoorraad);
+    TField *broeivoorraad = tbCdata.FieldByName(CultivarField::Broeivoorraad);
     pgVoorraad->SetAsBoolean(false);
     broeivoorraad->SetAsBoolean(false);
 

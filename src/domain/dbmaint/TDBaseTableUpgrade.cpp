@@ -1,5 +1,6 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/CultivarSchema.h"
 
 #include "engine/database/TDatabase.h"
@@ -135,13 +136,13 @@ void TDBaseTableUpgrade::upgradeOldCultivarTable()
 void TDBaseTableUpgrade::upgradeCdata()
 {
     upgrader_.DropFieldIfPresent(Cdata, QStringLiteral("CurrencyUnit"));
-    if (upgrader_.AddFieldIfMissing(Cdata, QStringLiteral("StdOogstType"), QStringLiteral("INTEGER"))) {
-        upgrader_.SetFieldDefault(Cdata, QStringLiteral("StdOogstType"), QVariant(qint32(0)));
+    if (upgrader_.AddFieldIfMissing(Cdata, CultivarField::StdOogstType, QStringLiteral("INTEGER"))) {
+        upgrader_.SetFieldDefault(Cdata, CultivarField::StdOogstType, QVariant(qint32(0)));
         checkTransactionAlive();
         // Every cultivar gets basis 0 (per planting size): inside the upgrade's
         // transaction, as part of the one rewrite of the table, instead of an edit per record.
         const int count = int(TTableCatalog(upgrader_.Database()).recordCount(Cdata));
-        batch_->fillField(Cdata, QStringLiteral("StdOogstType"), qint64(0));
+        batch_->fillField(Cdata, CultivarField::StdOogstType, qint64(0));
         changes_.append(QStringLiteral("%1: StdOogstType set to 0 in %2 records").arg(Cdata).arg(count));
         if (OnChange)
             OnChange(changes_.constLast());
@@ -153,12 +154,11 @@ void TDBaseTableUpgrade::upgradeCdata()
 
 void TDBaseTableUpgrade::upgradeCsizes()
 {
-    if (!upgrader_.RenameFieldIfPresent(Csizes, QStringLiteral("Qtypermeter"),
-                                        QStringLiteral("Qtypermetermin")))
-        upgrader_.AddFieldIfMissing(Csizes, QStringLiteral("Qtypermetermin"), QStringLiteral("FLOAT"));
-    upgrader_.AddFieldIfMissing(Csizes, QStringLiteral("Qtypermetermax"), QStringLiteral("FLOAT"));
-    upgrader_.AddAlphaFieldIfMissing(Csizes, QStringLiteral("Locatie_broei"), 20);
-    upgrader_.AddAlphaFieldIfMissing(Csizes, QStringLiteral("Locatie_pltgd"), 20);
+    if (!upgrader_.RenameFieldIfPresent(Csizes, QStringLiteral("Qtypermeter"), CultivarField::Qtypermetermin))
+        upgrader_.AddFieldIfMissing(Csizes, CultivarField::Qtypermetermin, QStringLiteral("FLOAT"));
+    upgrader_.AddFieldIfMissing(Csizes, CultivarField::Qtypermetermax, QStringLiteral("FLOAT"));
+    upgrader_.AddAlphaFieldIfMissing(Csizes, CultivarField::Locatie_broei, 20);
+    upgrader_.AddAlphaFieldIfMissing(Csizes, CultivarField::Locatie_pltgd, 20);
 }
 
 void TDBaseTableUpgrade::upgradeSizes()

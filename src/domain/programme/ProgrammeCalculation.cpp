@@ -1,5 +1,6 @@
 #include "domain/programme/ProgrammeCalculation.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/programme/HarvestDistribution.h"
 #include "domain/schedule/ScheduleScenario.h"
 
@@ -114,13 +115,12 @@ BatchResult ProgrammeCalculation::planBatch(int season, const ProgrammeBatch &ba
     const auto field = [&](const QString &name) {
         return record ? record->intValue(name) : std::optional<int>();
     };
-    result.boxes = containers(batch.bulbs, field(QStringLiteral("Nperbox")));
-    result.trays = containers(batch.bulbs, field(methodField(QStringLiteral("Npertray"), batch.method)));
+    result.boxes = containers(batch.bulbs, field(CultivarField::Nperbox));
+    result.trays = containers(batch.bulbs, field(methodField(CultivarField::Npertray, batch.method)));
     if (result.counted()) {
-        const int days =
-            std::max(1, field(methodField(QStringLiteral("Oogstdagen"), batch.method)).value_or(1));
+        const int days = std::max(1, field(methodField(CultivarField::Oogstdagen, batch.method)).value_or(1));
         const auto kind =
-            HarvestDistribution::kindOf(field(methodField(QStringLiteral("Oogstverdeling"), batch.method)));
+            HarvestDistribution::kindOf(field(methodField(CultivarField::Oogstverdeling, batch.method)));
         result.harvest = HarvestDistribution::byWeek(kind, days, result.harvestEnd, batch.bulbs);
         result.harvestStart = result.harvestEnd.addDays(1 - days);
     }
@@ -189,8 +189,8 @@ ProgrammeResult ProgrammeCalculation::aggregate(const Programme &programme, QLis
             fresh.size = b.size;
             const SizeRecordValues *record = programme.batches.at(i).record.get();
             if (record)
-                fresh.remaining = qint64(record->intValue(QStringLiteral("Aantal")).value_or(0)) -
-                                  record->intValue(QStringLiteral("Geboekt")).value_or(0);
+                fresh.remaining = qint64(record->intValue(CultivarField::Aantal).value_or(0)) -
+                                  record->intValue(CultivarField::Geboekt).value_or(0);
             fresh.firstGStage = b.gStage;
             fresh.firstCoolingStart = b.coolingStart;
             order = orders.insert(key, fresh);

@@ -1,5 +1,6 @@
 #include "domain/programme/ProgrammePlan.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/schedule/ScheduleScenario.h"
 #include "domain/schedule/SizeRecordLookup.h"
 
@@ -51,9 +52,9 @@ QList<ProgrammeBatch> ProgrammePlan::batches(int season, const QList<PlanLine> &
             continue;
         }
         ProgrammeBatch batch = batchOf(line);
-        batch.cultivar = record->text(QStringLiteral("Cultivar"));
-        batch.origin = record->text(QStringLiteral("Source"));
-        batch.size = record->text(QStringLiteral("Size"));
+        batch.cultivar = record->text(CultivarField::Cultivar);
+        batch.origin = record->text(CultivarField::Source);
+        batch.size = record->text(CultivarField::Size);
         batch.record = record;
         result.append(batch);
     }

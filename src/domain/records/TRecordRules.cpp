@@ -1,5 +1,6 @@
 #include "domain/records/TRecordRules.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/programme/ProgrammeStore.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
@@ -14,10 +15,10 @@ namespace kv {
 
 namespace {
 
-const QString Cultivar = QStringLiteral("Cultivar");
-const QString Source = QStringLiteral("Source");
-const QString Size = QStringLiteral("Size");
-const QString Status = QStringLiteral("Status");
+using CultivarField::Cultivar;
+using CultivarField::Size;
+using CultivarField::Source;
+using CultivarField::Status;
 
 // The lock report of a cultivar record is the program's own text, not a catalogue entry.
 const QString CultivarRecordLocked =
@@ -201,7 +202,7 @@ void TRecordRules::tbCdataNewRecord(TDataSet *dataSet)
     dataSet->FieldByName(Status)->SetAsString(LoadResString(QStringLiteral("SStatusToegevoegd")));
     if (DefaultStdOogstType)
         if (const std::optional<int> basis = DefaultStdOogstType())
-            dataSet->FieldByName(QStringLiteral("StdOogstType"))->SetAsInteger(*basis);
+            dataSet->FieldByName(CultivarField::StdOogstType)->SetAsInteger(*basis);
 }
 
 void TRecordRules::tbCdataAfterInsert(TDataSet *dataSet)
@@ -251,7 +252,7 @@ void TRecordRules::tbCsizesBeforeInsert(TDataSet *)
 void TRecordRules::tbCsizesNewRecord(TDataSet *dataSet)
 {
     dataSet->FieldByName(Status)->SetAsString(LoadResString(QStringLiteral("SStatusToegevoegd")));
-    dataSet->FieldByName(QStringLiteral("DnaG20"))->SetAsInteger(0);
+    dataSet->FieldByName(CultivarField::DnaG20)->SetAsInteger(0);
 }
 
 void TRecordRules::tbCsizesBeforePost(TDataSet *dataSet)
@@ -302,7 +303,7 @@ void TRecordRules::tbSizesBeforeDelete(TDataSet *dataSet)
     bool harvested = false;
     try {
         tbCstdOogstAll->Open();
-        harvested = !tbCstdOogstAll->Lookup(QStringLiteral("OogstSize"), {size}, Cultivar).isNull();
+        harvested = !tbCstdOogstAll->Lookup(CultivarField::OogstSize, {size}, Cultivar).isNull();
     } catch (...) {
         if (!wasOpen)
             tbCstdOogstAll->Close();
@@ -356,13 +357,13 @@ void TRecordRules::dataChange(TDataSource *source, TField *field, bool (*guarded
 
 void TRecordRules::EnsureAlleSize()
 {
-    if (!tbCdata || tbCdata->FieldByName(QStringLiteral("StdOogstType"))->AsInteger() != 1)
+    if (!tbCdata || tbCdata->FieldByName(CultivarField::StdOogstType)->AsInteger() != 1)
         return;
     if (tbSizes && !hasAllSize(tbSizes)) {
         tbSizes->Append();
         tbSizes->FieldByName(Size)->SetAsString(QStringLiteral("Alle"));
-        tbSizes->FieldByName(QStringLiteral("QtyUnit"))->SetAsInteger(0);      // Kg
-        tbSizes->FieldByName(QStringLiteral("Gebruikstype"))->SetAsInteger(1); // Plantgoed
+        tbSizes->FieldByName(CultivarField::QtyUnit)->SetAsInteger(0);      // Kg
+        tbSizes->FieldByName(CultivarField::Gebruikstype)->SetAsInteger(1); // Plantgoed
         tbSizes->Post();
     }
     if (tbCsizes && !hasAllSize(tbCsizes)) {
@@ -459,7 +460,7 @@ void TRecordRules::StdOogstEditError(TDataSet *dataSet, EDatabaseError &error, T
         return;
     reportLock(ResFmt(QStringLiteral("SStdOogstRecordLocked"),
                       {fieldText(dataSet, Cultivar), fieldText(dataSet, Size),
-                       fieldText(dataSet, QStringLiteral("OogstSize")), fieldText(dataSet, Source),
+                       fieldText(dataSet, CultivarField::OogstSize), fieldText(dataSet, Source),
                        LockingUser(error.message())}),
                action);
 }

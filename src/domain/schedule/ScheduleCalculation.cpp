@@ -1,5 +1,6 @@
 #include "domain/schedule/ScheduleCalculation.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/schedule/SizeRecordSource.h"
 #include "platform/core/Clock.h"
 #include "platform/messages/ResourceStrings.h"
@@ -53,7 +54,7 @@ std::optional<int> ScheduleCalculation::periodValue(const QString &base, int n, 
 
 int ScheduleCalculation::intermediateDays() const
 {
-    static const std::array<QString, 3> names{QStringLiteral("DnaG20"), QStringLiteral("DnaG20_w"),
+    static const std::array<QString, 3> names{CultivarField::DnaG20, QStringLiteral("DnaG20_w"),
                                               QStringLiteral("DnaG20_ice")};
     return field(names[method()]).value_or(0);
 }
@@ -96,10 +97,9 @@ void ScheduleCalculation::RecalcIfInputsChanged()
 ScheduleCalculation::DerivationInputs ScheduleCalculation::currentInputs() const
 {
     static const QStringList names = [] {
-        QStringList list{
-            QStringLiteral("Cultivar"),   QStringLiteral("Source"),   QStringLiteral("Size"),
-            QStringLiteral("Gstagemin"),  QStringLiteral("DnaG20"),   QStringLiteral("DnaG20_w"),
-            QStringLiteral("DnaG20_ice"), QStringLiteral("Dk_p_ice"), QStringLiteral("Kd_p_ice")};
+        QStringList list{CultivarField::Cultivar,      CultivarField::Source,   CultivarField::Size,
+                         CultivarField::Gstagemin,     CultivarField::DnaG20,   QStringLiteral("DnaG20_w"),
+                         QStringLiteral("DnaG20_ice"), CultivarField::Dk_p_ice, CultivarField::Kd_p_ice};
         for (int n = 1; n <= 4; ++n)
             for (const QString &base : {CoolingBase, GreenhouseBase})
                 list << SeasonModel::PeriodFieldName(base, n, MethodGrond)
@@ -154,7 +154,7 @@ void ScheduleCalculation::ApplyMethod()
     gcal_.SetPeriod(intermediateDays());
     const int m = method();
     static const std::array<QString, 3> suffix{QString(), QStringLiteral("_w"), QStringLiteral("_ice")};
-    view_.wnaGField = QStringLiteral("DnaG20") + suffix[m];
+    view_.wnaGField = CultivarField::DnaG20 + suffix[m];
     for (int n = 1; n <= 4; ++n) {
         const bool shown = m != MethodIJstulpen || n == 4;
         view_.wkFields[n - 1] = shown ? SeasonModel::PeriodFieldName(CoolingBase, n, m) : QString();
@@ -192,7 +192,7 @@ void ScheduleCalculation::RecalcForRecord()
     } catch (const std::exception &) {
         QString cultivar;
         try {
-            cultivar = record_ ? record_->text(QStringLiteral("Cultivar")) : QString();
+            cultivar = record_ ? record_->text(CultivarField::Cultivar) : QString();
         } catch (const std::exception &) {
         }
         Ui::instance().messageDlg(ResFmt(QStringLiteral("Error KDP 1"), {cultivar}) + u'\r' +
@@ -205,7 +205,7 @@ bool ScheduleCalculation::SetGstage()
 {
     const TDateTime cooling = kcal_.CurrentDate();
     const std::optional<TDateTime> gstagemin =
-        record_ ? record_->dateValue(QStringLiteral("Gstagemin")) : std::nullopt;
+        record_ ? record_->dateValue(CultivarField::Gstagemin) : std::nullopt;
     if (!gstagemin || !view_.windowVisible) {
         gcal_.SetDate(cooling - gcal_.Period());
         return true;

@@ -1,6 +1,7 @@
 #include "report/forms/TKDcultivarListRepForm.h"
 
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "platform/messages/ResourceStrings.h"
 #include "report/engine/ReportUnits.h"
@@ -154,13 +155,12 @@ void TKDcultivarListRepForm::createCultivarBand()
     const double lower = 5.4;
     // Columns whose lower row stays empty give their value both rows.
     const double bothRows = 9.4;
-    addField(CultivarBand, cdata, QStringLiteral("Cultivar"), 1.1, upper, 28.8, ReportFont(10, true),
-             bothRows);
-    addField(CultivarBand, cdata, QStringLiteral("Source"), 30.5, upper, 25.4, bold);
-    addField(CultivarBand, cdata, QStringLiteral("Status"), 30.5, lower, 25.4, normal);
+    addField(CultivarBand, cdata, CultivarField::Cultivar, 1.1, upper, 28.8, ReportFont(10, true), bothRows);
+    addField(CultivarBand, cdata, CultivarField::Source, 30.5, upper, 25.4, bold);
+    addField(CultivarBand, cdata, CultivarField::Status, 30.5, lower, 25.4, normal);
     // The remarks are cut at their box, as the grower's design has it (marked by an ellipsis).
     TReportDBText *remarks =
-        addField(CultivarBand, cdata, QStringLiteral("Remarks"), 56.4, upper, 70.3, normal, 7.9);
+        addField(CultivarBand, cdata, CultivarField::Remarks, 56.4, upper, 70.3, normal, 7.9);
     remarks->SetFitToBox(false);
     remarks->SetWordWrap(true);
     addLabel(CultivarBand, QStringLiteral("QRLabelBollen"), QStringLiteral("Bollen:"), 129.3, upper,
@@ -173,22 +173,22 @@ void TKDcultivarListRepForm::createCultivarBand()
     continued->SetFitToBox(true);
     // Main group and product type print as their list texts, also where no cultivar data
     // window exists (the command line).
-    addField(CultivarBand, cdata, QStringLiteral("Hoofdgroep"), 142.8, upper, 22.6, normal)->FieldText =
+    addField(CultivarBand, cdata, CultivarField::Hoofdgroep, 142.8, upper, 22.6, normal)->FieldText =
         [](const TField &field) { return CodeItemText(HoofdgroepItems(), field.AsInteger()); };
     addField(CultivarBand, cdata, QStringLiteral("HoofdGroepAfk"), 142.8, lower, 22.6, normal);
-    addField(CultivarBand, cdata, QStringLiteral("BolArtikelcode"), 165.9, upper, 14.0, normal, bothRows);
-    addField(CultivarBand, cdata, QStringLiteral("Klasse"), 180.1, upper, 11.6, normal);
-    addField(CultivarBand, cdata, QStringLiteral("CertifNr"), 180.1, lower, 35.0, normal);
-    addField(CultivarBand, cdata, QStringLiteral("Country_of_Origin"), 191.9, upper, 23.5, normal);
+    addField(CultivarBand, cdata, CultivarField::BolArtikelcode, 165.9, upper, 14.0, normal, bothRows);
+    addField(CultivarBand, cdata, CultivarField::Klasse, 180.1, upper, 11.6, normal);
+    addField(CultivarBand, cdata, CultivarField::CertifNr, 180.1, lower, 35.0, normal);
+    addField(CultivarBand, cdata, CultivarField::Country_of_Origin, 191.9, upper, 23.5, normal);
     addLabel(CultivarBand, QStringLiteral("QRLabelBloemen"), QStringLiteral("Bloemen:"), FlowersLeft + 0.5,
              upper, ReportFont(9, false, true));
-    addField(CultivarBand, cdata, QStringLiteral("Artikelcode"), FlowerCodeLeft, upper,
+    addField(CultivarBand, cdata, CultivarField::Artikelcode, FlowerCodeLeft, upper,
              ColourLeft - 1.0 - FlowerCodeLeft, normal);
-    addField(CultivarBand, cdata, QStringLiteral("ProductType"), FlowerCodeLeft, lower,
+    addField(CultivarBand, cdata, CultivarField::ProductType, FlowerCodeLeft, lower,
              ColourLeft - 1.0 - FlowerCodeLeft, normal)
         ->FieldText = [](const TField &field) { return CodeItemText(ProductTypeItems(), field.AsInteger()); };
-    addField(CultivarBand, cdata, QStringLiteral("Kleur"), ColourLeft, upper, RightEdge - ColourLeft, normal);
-    addField(CultivarBand, cdata, QStringLiteral("Blad"), ColourLeft, lower, RightEdge - ColourLeft, normal);
+    addField(CultivarBand, cdata, CultivarField::Kleur, ColourLeft, upper, RightEdge - ColourLeft, normal);
+    addField(CultivarBand, cdata, CultivarField::Blad, ColourLeft, lower, RightEdge - ColourLeft, normal);
     addRule(CultivarBand, QStringLiteral("QRShapeCultivar1"), TReportShape::Kind::VerticalLine, 127.6, 0, 0,
             10.4);
     addRule(CultivarBand, QStringLiteral("QRShapeCultivar2"), TReportShape::Kind::VerticalLine, FlowersRule,
@@ -201,10 +201,10 @@ void TKDcultivarListRepForm::createForcingBand()
     ForcingBand = KDreport.AddBand(TBandType::SubDetail, QStringLiteral("SubDetailBand1"), 17.8);
     ForcingBand->SetDataSet(sizes);
     const QFont normal = ReportFont(9);
-    addField(ForcingBand, sizes, QStringLiteral("Size"), 6.5, 0.8, 10.2, ReportFont(10, true), 16.5);
+    addField(ForcingBand, sizes, CultivarField::Size, 6.5, 0.8, 10.2, ReportFont(10, true), 16.5);
     addLabel(ForcingBand, QStringLiteral("QRLabelBroeigegevens"), QStringLiteral("Broeigegevens"), 19.2, 0.8,
              ReportFont(9, false, true));
-    addField(ForcingBand, sizes, QStringLiteral("Status"), 19.2, 6.8, 47.0, normal);
+    addField(ForcingBand, sizes, CultivarField::Status, 19.2, 6.8, 47.0, normal);
 
     const QFont heading = ReportFont(9, false, false, true);
     const double headingLefts[] = {85.2, 96.5, 107.2, 118.0, 128.1, 138.9, 149.6, 160.0, 170.5};
@@ -230,9 +230,9 @@ void TKDcultivarListRepForm::createForcingBand()
         label->SetFont(normal);
     }
     const double columnLefts[] = {85.2, 96.5, 107.2, 117.7, 128.4, 138.9, 149.6, 160.0, 170.7};
-    const QStringList fields{QStringLiteral("DnaG20"), QStringLiteral("Dk_p1"), QStringLiteral("Kd_p1"),
-                             QStringLiteral("Dk_p2"),  QStringLiteral("Kd_p2"), QStringLiteral("Dk_p3"),
-                             QStringLiteral("Kd_p3"),  QStringLiteral("Dk_p4"), QStringLiteral("Kd_p4")};
+    const QStringList fields{CultivarField::DnaG20,   QStringLiteral("Dk_p1"), QStringLiteral("Kd_p1"),
+                             QStringLiteral("Dk_p2"), QStringLiteral("Kd_p2"), QStringLiteral("Dk_p3"),
+                             QStringLiteral("Kd_p3"), QStringLiteral("Dk_p4"), QStringLiteral("Kd_p4")};
     for (int c = 0; c < 9; ++c)
         for (const auto &[suffix, top] :
              {std::pair{QString(), rowTops[0]}, std::pair{QStringLiteral("_w"), rowTops[1]}}) {
@@ -240,8 +240,8 @@ void TKDcultivarListRepForm::createForcingBand()
                 addField(ForcingBand, sizes, fields[c] + suffix, columnLefts[c], top, 9.3, normal);
             value->SetAlignment(Qt::AlignHCenter);
         }
-    for (const auto &[field, left] : {std::pair{QStringLiteral("Dk_p_ice"), columnLefts[7]},
-                                      std::pair{QStringLiteral("Kd_p_ice"), columnLefts[8]}}) {
+    for (const auto &[field, left] : {std::pair{CultivarField::Dk_p_ice, columnLefts[7]},
+                                      std::pair{CultivarField::Kd_p_ice, columnLefts[8]}}) {
         TReportDBText *value = addField(ForcingBand, sizes, field, left, rowTops[2], 9.3, normal);
         value->SetAlignment(Qt::AlignHCenter);
     }

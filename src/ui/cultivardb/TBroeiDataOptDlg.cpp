@@ -1,5 +1,6 @@
 #include "ui/cultivardb/TBroeiDataOptDlg.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "engine/dataset/TTable.h"
 #include "platform/messages/ResourceStrings.h"
@@ -191,10 +192,10 @@ TBroeiDataOptDlg::~TBroeiDataOptDlg()
 void TBroeiDataOptDlg::FormCreate()
 {
     // Only the size designation is edited here; the table's other fields stay out of view.
-    SizesDBGrid->SetColumns({TDBGridColumn(QStringLiteral("Size"), QStringLiteral("Zift"), 69),
-                             TDBGridColumn(QStringLiteral("QtyUnit")),
-                             TDBGridColumn(QStringLiteral("Gebruikstype")),
-                             TDBGridColumn(QStringLiteral("StdBroeiKprijs"))});
+    SizesDBGrid->SetColumns({TDBGridColumn(CultivarField::Size, QStringLiteral("Zift"), 69),
+                             TDBGridColumn(CultivarField::QtyUnit),
+                             TDBGridColumn(CultivarField::Gebruikstype),
+                             TDBGridColumn(CultivarField::StdBroeiKprijs)});
     for (const TDBGridColumn &column : SizesDBGrid->Columns().mid(1))
         SizesDBGrid->SetColumnVisible(column.fieldName, false);
     PageControl1->setTabVisible(PageControl1->indexOf(KoppelingTSheet), false);

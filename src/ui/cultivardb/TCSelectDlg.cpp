@@ -1,5 +1,6 @@
 #include "ui/cultivardb/TCSelectDlg.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -122,19 +123,18 @@ void TCSelectDlg::ConnectDataModule(TDMod &dmod)
     dmod_ = &dmod;
     DBNavigator1->SetDataSource(&dmod.dsCdata);
     DBGrid1->SetDataSource(&dmod.dsCdata);
-    DBGrid1->SetColumns({TDBGridColumn(QStringLiteral("Cultivar"), QString(), 100),
-                         TDBGridColumn(QStringLiteral("Source"), QStringLiteral("Herkomst"), 68),
-                         TDBGridColumn(QStringLiteral("Status"), QString(), 121)});
+    DBGrid1->SetColumns({TDBGridColumn(CultivarField::Cultivar, QString(), 100),
+                         TDBGridColumn(CultivarField::Source, QStringLiteral("Herkomst"), 68),
+                         TDBGridColumn(CultivarField::Status, QString(), 121)});
     DBGrid2->SetDataSource(&dmod.dsCsizes);
-    DBGrid2->SetColumns({TDBGridColumn(QStringLiteral("Size"), QStringLiteral("Zift"), 45),
-                         TDBGridColumn(QStringLiteral("Aantal"), QStringLiteral("Voorraad"), 70,
+    DBGrid2->SetColumns({TDBGridColumn(CultivarField::Size, QStringLiteral("Zift"), 45),
+                         TDBGridColumn(CultivarField::Aantal, QStringLiteral("Voorraad"), 70,
                                        Qt::AlignRight | Qt::AlignVCenter),
-                         TDBGridColumn(QStringLiteral("Geboekt"), QString(), 70),
+                         TDBGridColumn(CultivarField::Geboekt, QString(), 70),
                          TDBGridColumn(QStringLiteral("Resterend"), QString(), 70),
-                         TDBGridColumn(QStringLiteral("Status"), QString(), 78)});
+                         TDBGridColumn(CultivarField::Status, QString(), 78)});
     // The dialog shows per size only the size and its status.
-    for (const QString &field :
-         {QStringLiteral("Aantal"), QStringLiteral("Geboekt"), QStringLiteral("Resterend")})
+    for (const QString &field : {CultivarField::Aantal, CultivarField::Geboekt, QStringLiteral("Resterend")})
         DBGrid2->SetColumnVisible(field, false);
 }
 
@@ -223,7 +223,7 @@ void TCSelectDlg::FormKeyPress(int key, const QString &text)
     }
     FirstChars->setText(chars);
     if (dmod_ && dmod_->tbCdata.Active())
-        dmod_->tbCdata.Locate(QStringLiteral("Cultivar"), chars, loCaseInsensitive | loPartialKey);
+        dmod_->tbCdata.Locate(CultivarField::Cultivar, chars, loCaseInsensitive | loPartialKey);
     lastKeyTime_ = now;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/cultivardb/TCdataForm.h"
 
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -477,7 +478,7 @@ TCdataForm::MethodPage TCdataForm::createMethodPage(const QString &name, const Q
     };
     method.tussenLabel =
         named(new QLabel(QStringLiteral("Weken 20oC na G"), group), name + QStringLiteral("TussenLabel"));
-    method.dnaG20 = edit(QStringLiteral("DnaG20") + suffix);
+    method.dnaG20 = edit(CultivarField::DnaG20 + suffix);
     grid->addWidget(method.tussenLabel, 0, 0);
     grid->addWidget(method.dnaG20, 0, 1);
 
@@ -494,8 +495,8 @@ TCdataForm::MethodPage TCdataForm::createMethodPage(const QString &name, const Q
         auto *caption = new QLabel(QStringLiteral("IJstulpen"), group);
         caption->setAlignment(Qt::AlignCenter);
         grid->addWidget(caption, 2, 4);
-        method.koude << edit(QStringLiteral("Dk_p_ice"));
-        method.kas << edit(QStringLiteral("Kd_p_ice"));
+        method.koude << edit(CultivarField::Dk_p_ice);
+        method.kas << edit(CultivarField::Kd_p_ice);
         grid->addWidget(method.koude.first(), 3, 4);
         grid->addWidget(method.kas.first(), 4, 4);
     } else {
@@ -579,20 +580,20 @@ void TCdataForm::ConnectDataModule()
     DBGrid1->SetDataSource(&dmod_.dsCdata);
     const QFontMetrics metrics = DBGrid1->horizontalHeader()->fontMetrics();
     DBGrid1->SetColumns(
-        {TDBGridColumn(QStringLiteral("Cultivar"), QStringLiteral("Cultivar"), 110),
-         fittedColumn(metrics, QStringLiteral("Source"), QStringLiteral("Herkomst")),
-         fittedColumn(metrics, QStringLiteral("Hoofdgroep"), QStringLiteral("Hoofdgroep"), 90),
-         fittedColumn(metrics, QStringLiteral("BolArtikelcode"), QStringLiteral("Artikelcode bollen")),
-         fittedColumn(metrics, QStringLiteral("CertifNr"), QStringLiteral("CertifNr")),
-         fittedColumn(metrics, QStringLiteral("Artikelcode"), QStringLiteral("Artikelcode bloemen")),
-         fittedColumn(metrics, QStringLiteral("ProductType"), QStringLiteral("Producttype bloemen"))});
+        {TDBGridColumn(CultivarField::Cultivar, CultivarField::Cultivar, 110),
+         fittedColumn(metrics, CultivarField::Source, QStringLiteral("Herkomst")),
+         fittedColumn(metrics, CultivarField::Hoofdgroep, QStringLiteral("Hoofdgroep"), 90),
+         fittedColumn(metrics, CultivarField::BolArtikelcode, QStringLiteral("Artikelcode bollen")),
+         fittedColumn(metrics, CultivarField::CertifNr, QStringLiteral("CertifNr")),
+         fittedColumn(metrics, CultivarField::Artikelcode, QStringLiteral("Artikelcode bloemen")),
+         fittedColumn(metrics, CultivarField::ProductType, QStringLiteral("Producttype bloemen"))});
 
     DBNavigator2->SetDataSource(&dmod_.dsCsizes);
     BroeidataSizesDBGrid->SetDataSource(&dmod_.dsCsizes);
     TDBGridColumn size(QStringLiteral("SizeLU"), QStringLiteral("Zift"), 60);
     size.dropDownRows = 14;
     BroeidataSizesDBGrid->SetColumns(
-        {size, TDBGridColumn(QStringLiteral("Status"), QStringLiteral("Status"), 100)});
+        {size, TDBGridColumn(CultivarField::Status, CultivarField::Status, 100)});
 
     const struct {
         TDBEdit *edit;
@@ -607,25 +608,25 @@ void TCdataForm::ConnectDataModule()
         bound.edit->SetDataField(QString::fromLatin1(bound.field));
     }
     HoofdGroepDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
-    HoofdGroepDBIndexComboBox->SetDataField(QStringLiteral("Hoofdgroep"));
+    HoofdGroepDBIndexComboBox->SetDataField(CultivarField::Hoofdgroep);
     // An empty code reads as "(algemeen)", as the lists show it.
     HoofdGroepDBIndexComboBox->SetNullValue(0);
     ProductTypeDBIndexComboBox->SetNullValue(0);
     ProductTypeDBIndexComboBox->SetDataSource(&dmod_.dsCdata);
-    ProductTypeDBIndexComboBox->SetDataField(QStringLiteral("ProductType"));
+    ProductTypeDBIndexComboBox->SetDataField(CultivarField::ProductType);
     KlasseDBComboBox->SetDataSource(&dmod_.dsCdata);
-    KlasseDBComboBox->SetDataField(QStringLiteral("Klasse"));
+    KlasseDBComboBox->SetDataField(CultivarField::Klasse);
     CountryDBComboBox->SetDataSource(&dmod_.dsCdata);
-    CountryDBComboBox->SetDataField(QStringLiteral("Country_of_Origin"));
+    CountryDBComboBox->SetDataField(CultivarField::Country_of_Origin);
     StatusDBText->SetDataSource(&dmod_.dsCdata);
-    StatusDBText->SetDataField(QStringLiteral("Status"));
+    StatusDBText->SetDataField(CultivarField::Status);
     RemarksDBMemo->SetDataSource(&dmod_.dsCdata);
-    RemarksDBMemo->SetDataField(QStringLiteral("Remarks"));
+    RemarksDBMemo->SetDataField(CultivarField::Remarks);
 
     SizeDBText->SetDataSource(&dmod_.dsCsizes);
-    SizeDBText->SetDataField(QStringLiteral("Size"));
+    SizeDBText->SetDataField(CultivarField::Size);
     SizeStatusDBText->SetDataSource(&dmod_.dsCsizes);
-    SizeStatusDBText->SetDataField(QStringLiteral("Status"));
+    SizeStatusDBText->SetDataField(CultivarField::Status);
     for (const MethodPage *method : {&Grond, &Water, &IJs})
         for (TDBEdit *edit : QList<TDBEdit *>{method->dnaG20} + method->koude + method->kas)
             edit->SetDataSource(&dmod_.dsCsizes);
@@ -756,7 +757,7 @@ void TCdataForm::DBGrid1KeyPress(const QString &text)
     const double sinceLast = lastKeyTime_.msecsTo(now) / 86400000.0;
     searchText_ = sinceLast <= TypeAheadInterval ? searchText_ + text : text;
     if (dmod_.tbCdata.Active())
-        dmod_.tbCdata.Locate(QStringLiteral("Cultivar"), searchText_, loCaseInsensitive | loPartialKey);
+        dmod_.tbCdata.Locate(CultivarField::Cultivar, searchText_, loCaseInsensitive | loPartialKey);
     lastKeyTime_ = now;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/cultivardb/TNewCultivarForm.h"
 
 #include "domain/cultivardb/CodeTables.h"
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Ui.h"
@@ -38,20 +39,20 @@ TNewCultivarForm::TNewCultivarForm(TDMod &dmod, QWidget *parent) : QDialog(paren
     DBEdit1 = new TDBEdit(this);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->SetDataSource(&dmod.dsCdata);
-    DBEdit1->SetDataField(QStringLiteral("Cultivar"));
+    DBEdit1->SetDataField(CultivarField::Cultivar);
     Label2 = new QLabel(QStringLiteral("Herkomst"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     DBEdit2 = new TDBEdit(this);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->SetDataSource(&dmod.dsCdata);
-    DBEdit2->SetDataField(QStringLiteral("Source"));
+    DBEdit2->SetDataField(CultivarField::Source);
     Label3 = new QLabel(QStringLiteral("Hoofdgroep"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     HoofdGroepDBIndexComboBox = new TDBIndexComboBox(this);
     HoofdGroepDBIndexComboBox->setObjectName(QStringLiteral("HoofdGroepDBIndexComboBox"));
     HoofdGroepDBIndexComboBox->SetItems(HoofdgroepItems());
     HoofdGroepDBIndexComboBox->SetDataSource(&dmod.dsCdata);
-    HoofdGroepDBIndexComboBox->SetDataField(QStringLiteral("Hoofdgroep"));
+    HoofdGroepDBIndexComboBox->SetDataField(CultivarField::Hoofdgroep);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -96,13 +97,13 @@ void TNewCultivarForm::FormShow()
         DBEdit2->setFocus();
     if (!dmod_.CopyInProgress && isEditing(dmod_.tbCdata)) {
         const int group = MainGroupChoice ? MainGroupChoice() : 0;
-        dmod_.tbCdata.FieldByName(QStringLiteral("Hoofdgroep"))->SetAsInteger(group < 0 ? 0 : group);
+        dmod_.tbCdata.FieldByName(CultivarField::Hoofdgroep)->SetAsInteger(group < 0 ? 0 : group);
     }
 }
 
 bool TNewCultivarForm::NameIsEmpty() const
 {
-    const TField *name = dmod_.tbCdata.FindField(QStringLiteral("Cultivar"));
+    const TField *name = dmod_.tbCdata.FindField(CultivarField::Cultivar);
     return !name || name->AsString().trimmed().isEmpty();
 }
 
@@ -116,7 +117,7 @@ void TNewCultivarForm::Button1Click()
             DBEdit1->setFocus();
             throw EDatabaseError(
                 QStringLiteral("Field '%1' must have a value")
-                    .arg(dmod_.tbCdata.FieldByName(QStringLiteral("Cultivar"))->DisplayLabel()));
+                    .arg(dmod_.tbCdata.FieldByName(CultivarField::Cultivar)->DisplayLabel()));
         }
         dmod_.tbCdata.Post(); // a failure leaves the dialog open, the record still in insert or edit
     }

@@ -1,5 +1,6 @@
 #include "ui/cultivardb/TSizeSelDlg.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "platform/ui/Ui.h"
 #include "ui/controls/ShowDialogModal.h"
@@ -25,7 +26,7 @@ TSizeSelDlg::TSizeSelDlg(TDMod &dmod, QWidget *parent) : QDialog(parent)
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetRowSelect(true);
     DBGrid1->SetDataSource(&dmod.dsSizes);
-    DBGrid1->SetColumns({TDBGridColumn(QStringLiteral("Size"), QStringLiteral("Zift"), 149)});
+    DBGrid1->SetColumns({TDBGridColumn(CultivarField::Size, QStringLiteral("Zift"), 149)});
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -1,5 +1,6 @@
 #include "ui/programme/TProgrammeForm.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/programme/ExportFile.h"
 #include "domain/programme/ProgrammeCalendar.h"
@@ -710,7 +711,7 @@ bool TProgrammeForm::chooseRecord(QString &cultivar, QString &origin, QString &s
     if (!cultivar.isEmpty() && dmod_.tbCdata.Active() &&
         dmod_.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, origin}) &&
         dmod_.tbCsizes.Active())
-        dmod_.tbCsizes.Locate(QStringLiteral("Size"), size);
+        dmod_.tbCsizes.Locate(CultivarField::Size, size);
     // The letter that opened the dialog is the first of its type-ahead, once it shows.
     if (!typed.isEmpty())
         QTimer::singleShot(0, dialog, [dialog, typed] { dialog->FormKeyPress(0, typed); });
@@ -719,9 +720,9 @@ bool TProgrammeForm::chooseRecord(QString &cultivar, QString &origin, QString &s
     if (!dmod_.tbCsizes.Active() || dmod_.tbCsizes.IsEmpty())
         throw EDatabaseError(
             QStringLiteral("Deze cultivar heeft geen zift: kies een cultivar met een zift."));
-    cultivar = dmod_.tbCsizes.FieldByName(QStringLiteral("Cultivar"))->AsString();
-    origin = dmod_.tbCsizes.FieldByName(QStringLiteral("Source"))->AsString();
-    size = dmod_.tbCsizes.FieldByName(QStringLiteral("Size"))->AsString();
+    cultivar = dmod_.tbCsizes.FieldByName(CultivarField::Cultivar)->AsString();
+    origin = dmod_.tbCsizes.FieldByName(CultivarField::Source)->AsString();
+    size = dmod_.tbCsizes.FieldByName(CultivarField::Size)->AsString();
     return true;
 }
 
@@ -740,11 +741,11 @@ void TProgrammeForm::chooseSizeOf(int row)
     ProgrammeBatch batch = session_->programme().batches.at(row);
     if (dmod_.tbSizes.Active()) {
         dmod_.tbSizes.First();
-        dmod_.tbSizes.Locate(QStringLiteral("Size"), batch.size);
+        dmod_.tbSizes.Locate(CultivarField::Size, batch.size);
     }
     if (Ui::instance().runDialog(TSizeSelDlg::DialogName) != ModalResult::OK)
         return;
-    batch.size = dmod_.tbSizes.FieldByName(QStringLiteral("Size"))->AsString();
+    batch.size = dmod_.tbSizes.FieldByName(CultivarField::Size)->AsString();
     batch.record = session_->sizeRecord(batch.cultivar, batch.origin, batch.size);
     session_->changeBatch(row, batch);
     selectRows({row});

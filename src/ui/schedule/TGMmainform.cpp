@@ -1,5 +1,6 @@
 #include "ui/schedule/TGMmainform.h"
 
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 #include "domain/schedule/ScheduleScenario.h"
 #include "platform/core/Clock.h"
@@ -750,9 +751,9 @@ void TGMmainform::ToevoegenButtonClick()
         return;
     }
     TProgrammeForm::ScheduleOnScreen onScreen;
-    onScreen.cultivar = dmod_->tbCsizes.FieldByName(QStringLiteral("Cultivar"))->AsString();
-    onScreen.origin = dmod_->tbCsizes.FieldByName(QStringLiteral("Source"))->AsString();
-    onScreen.size = dmod_->tbCsizes.FieldByName(QStringLiteral("Size"))->AsString();
+    onScreen.cultivar = dmod_->tbCsizes.FieldByName(CultivarField::Cultivar)->AsString();
+    onScreen.origin = dmod_->tbCsizes.FieldByName(CultivarField::Source)->AsString();
+    onScreen.size = dmod_->tbCsizes.FieldByName(CultivarField::Size)->AsString();
     onScreen.method = BroeiMethodeCBox->currentIndex();
     onScreen.season = schedule_.season().year();
     onScreen.harvestEnd = toQDate(schedule_.harvestEnd());
@@ -881,17 +882,17 @@ void TGMmainform::ConnectDataModule(TDMod &dmod)
 {
     for (TDBText *text : {DBText1, DBText2, DBText3, DBText7})
         text->SetDataSource(&dmod.dsCsizes);
-    DBText1->SetDataField(QStringLiteral("Cultivar"));
-    DBText2->SetDataField(QStringLiteral("Source"));
-    DBText3->SetDataField(QStringLiteral("Size"));
-    DBText7->SetDataField(QStringLiteral("Status"));
+    DBText1->SetDataField(CultivarField::Cultivar);
+    DBText2->SetDataField(CultivarField::Source);
+    DBText3->SetDataField(CultivarField::Size);
+    DBText7->SetDataField(CultivarField::Status);
     WnaG->SetDataSource(&dmod.dsCsizes);
     for (int n = 0; n < 4; ++n) {
         wk[n]->SetDataSource(&dmod.dsCsizes);
         kd[n]->SetDataSource(&dmod.dsCsizes);
     }
     DBMemo1->SetDataSource(&dmod.dsCdata);
-    DBMemo1->SetDataField(QStringLiteral("Remarks"));
+    DBMemo1->SetDataField(CultivarField::Remarks);
     dmod_ = &dmod;
     sizeRecord_.setDataSet(&dmod.tbCsizes);
     schedule_.setRecord(&sizeRecord_);
