@@ -141,7 +141,10 @@ int runCommand(const QString &command, const std::function<int()> &body)
 
 QString usageLine(const QString &name, const Subcommand &command)
 {
-    return QStringLiteral("usage: kelvadorn-cli %1 %2").arg(name, command.usage).trimmed();
+    QStringList forms;
+    for (const QString &form : command.usage.split(u'\n'))
+        forms << QStringLiteral("kelvadorn-cli %1 %2").arg(name, form).trimmed();
+    return QStringLiteral("usage: ") + forms.join(QLatin1String("\n       "));
 }
 
 int runSubcommand(const QString &name, const Subcommand &command, const QStringList &args)

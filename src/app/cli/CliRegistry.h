@@ -21,7 +21,8 @@ enum class NeedsFonts { No, Yes, Windows };
 struct Subcommand {
     // One line for "help".
     QString summary;
-    // What follows the command's name in its usage ("--db FOLDER --to FILE").
+    // What follows the command's name in its usage ("--db FOLDER --to FILE"); a command
+    // used in more than one way has one line per way.
     QString usage;
     // Options that take a value, and switches that take none.
     QStringList options;
@@ -42,7 +43,7 @@ struct Registration {
     Registration(const QString &name, Subcommand command) { registry().insert(name, std::move(command)); }
 };
 
-// "usage: kelvadorn-cli NAME USAGE".
+// "usage: kelvadorn-cli NAME USAGE", a line per way of using it.
 QString usageLine(const QString &name, const Subcommand &command);
 // Runs a subcommand on its arguments: "--help" prints its usage (exit code 0); the
 // options are read and the body run through runCommand.

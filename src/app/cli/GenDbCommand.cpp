@@ -42,7 +42,7 @@ int run(const kv::cli::CliOptions &options)
 const kv::cli::Registration
     registration(QStringLiteral("gen-db"),
                  {.summary = QStringLiteral("generate a large test database"),
-                  .usage = QStringLiteral("--db DB --cultivars N [--seed S]"),
+                  .usage = QStringLiteral("--db FOLDER --cultivars N [--seed S]"),
                   .options = {QStringLiteral("db"), QStringLiteral("cultivars"), QStringLiteral("seed")},
                   .run = run});
 

@@ -159,7 +159,7 @@ const cli::Registration registration(
      .usage = QStringLiteral(
          "--db DB --season YEAR --plan FILE [--out FILE] [--cold-capacity N] "
          "[--greenhouse-capacity N] [--save NAME] [--locale nl_NL] [--format json|csv|ics] "
-         "[--table weeks|orders] | --db DB --name NAME [--out FILE] [--format ...]"),
+         "[--table weeks|orders]\n--db DB --name NAME [--out FILE] [--format ...]"),
      .options = {QStringLiteral("db"), QStringLiteral("season"), QStringLiteral("plan"),
                  QStringLiteral("out"), QStringLiteral("cold-capacity"),
                  QStringLiteral("greenhouse-capacity"), QStringLiteral("save"), QStringLiteral("name"),

@@ -205,7 +205,7 @@ const QString UnitsUsage = QStringLiteral("[--cooling-unit days|weeks] [--interm
 const cli::Registration
     cultivarList(QStringLiteral("report cultivar-list"),
                  {.summary = QStringLiteral("the cultivar list of a database into a PDF file"),
-                  .usage = QStringLiteral("--db DB --out FILE.pdf [--main-group N] ") + UnitsUsage,
+                  .usage = QStringLiteral("--db FOLDER --out FILE.pdf [--main-group N] ") + UnitsUsage,
                   .options = {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("main-group"),
                               QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")},
                   .run = runCultivarList,
@@ -215,7 +215,7 @@ const cli::Registration schedule(
     QStringLiteral("report schedule"),
     {.summary = QStringLiteral("the schedule print-out of one size record into a PDF file"),
      .usage = QStringLiteral(
-                  "--db DB --out FILE.pdf --season YEAR --cultivar NAME [--source SOURCE] --size SIZE "
+                  "--db FOLDER --out FILE.pdf --season YEAR --cultivar NAME [--source SOURCE] --size SIZE "
                   "[--method grond|water|ijstulpen] "
                   "[--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD] ") +
               UnitsUsage,

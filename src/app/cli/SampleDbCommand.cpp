@@ -26,7 +26,7 @@ int run(const kv::cli::CliOptions &options)
 const kv::cli::Registration
     registration(QStringLiteral("sample-db"),
                  {.summary = QStringLiteral("create a database with the sample cultivars"),
-                  .usage = QStringLiteral("--db DB [--sample CSVFOLDER]"),
+                  .usage = QStringLiteral("--db FOLDER [--sample CSVFOLDER]"),
                   .options = {QStringLiteral("db"), QStringLiteral("sample")},
                   .run = run});
 

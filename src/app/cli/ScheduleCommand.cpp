@@ -121,18 +121,18 @@ int runSchedule(const cli::CliOptions &options)
     return 0;
 }
 
-const cli::Registration
-    registration(QStringLiteral("schedule"),
-                 {.summary = QStringLiteral("forcing schedule after one changed date, as JSON"),
-                  .usage = QStringLiteral(
-                      "--season YEAR [--method grond|water|ijstulpen] "
-                      "--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD "
-                      "(--values \"DnaG20=21,Dk_p1=70,...\" | --db DB --cultivar NAME [--source SOURCE] "
-                      "--size SIZE) [--locale nl_NL]"),
-                  .options = {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
-                              QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
-                              QStringLiteral("cultivar"), QStringLiteral("source"), QStringLiteral("size"),
-                              QStringLiteral("locale")},
-                  .run = runSchedule});
+const cli::Registration registration(
+    QStringLiteral("schedule"),
+    {.summary = QStringLiteral("forcing schedule after one changed date, as JSON"),
+     .usage = QStringLiteral("--season YEAR [--method grond|water|ijstulpen] "
+                             "--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD "
+                             "(--values \"DnaG20=21,Dk_p1=70,...,Kd_p4=18,Gstagemin=01/09\" | --db FOLDER "
+                             "--cultivar NAME [--source SOURCE] "
+                             "--size SIZE) [--locale nl_NL]"),
+     .options = {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
+                 QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
+                 QStringLiteral("cultivar"), QStringLiteral("source"), QStringLiteral("size"),
+                 QStringLiteral("locale")},
+     .run = runSchedule});
 
 } // namespace

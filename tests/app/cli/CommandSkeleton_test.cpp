@@ -5,6 +5,7 @@
 #include "support/Cli.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,30 @@ TEST_F(CommandSkeletonTest, HelpListsEveryCommandInAlignedColumns)
     expectOneLine(unknown, 2, QStringLiteral("unknown command 'no-such%1'").arg(Escaped));
     const CliResult group = runCli({QStringLiteral("report")}, inheritedEnvironment());
     expectOneLine(group, 2, QStringLiteral("cultivar-list"));
+}
+
+// The README's table of commands spells every way of using a command as its usage
+// text does ("|" escaped in the table).
+TEST_F(CommandSkeletonTest, EveryUsageIsTheOneTheReadmeGives)
+{
+    QFile file(QStringLiteral(KELVADORN_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    for (const Command &command : commands(env)) {
+        const QString name = command.name.join(u' ');
+        SCOPED_TRACE(name.toStdString());
+        const CliResult r =
+            runCli(QStringList{QStringLiteral("help")} + command.name, inheritedEnvironment());
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(trace(r));
+        const QStringList lines = r.outText().split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << qPrintable(trace(r));
+        for (const QString &line : lines.mid(0, lines.size() - 1)) {
+            const QString prefix = QStringLiteral("kelvadorn-cli ");
+            const QString form = line.mid(line.indexOf(prefix) + prefix.size());
+            const QString spelt = u'`' + QString(form).replace(u'|', QLatin1String("\\|")) + u'`';
+            EXPECT_TRUE(readme.contains(spelt)) << qPrintable(spelt);
+        }
+    }
 }
 
 } // namespace
