@@ -45,8 +45,6 @@ public:
     // Empty for a server database.
     QStringList ownFiles() const;
 
-    bool operator==(const DatabaseLocation &other) const = default;
-
 private:
     DatabaseLocation(QString place, bool server, QString alias);
 
