@@ -102,7 +102,7 @@ double program(const QString &source, const QString &target)
 {
     QElapsedTimer timer;
     timer.start();
-    dbmaint::DatabaseCopy(source, target).Run();
+    dbmaint::DatabaseCopy(DatabaseLocation::fromName(source), DatabaseLocation::fromName(target)).Run();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

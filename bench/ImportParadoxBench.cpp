@@ -271,7 +271,7 @@ int runImportParadoxBench(const QStringList &args)
 
         const QString target = dir.filePath(QStringLiteral("db%1").arg(run));
         timer.restart();
-        kv::paradox::ParadoxFolderImport import(folder, target);
+        kv::paradox::ParadoxFolderImport import(folder, kv::DatabaseLocation::fromName(target));
         import.Run();
         const qint64 imported = timer.elapsed();
         best = best < 0 ? imported : std::min(best, imported);

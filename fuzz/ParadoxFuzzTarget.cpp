@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (input.memo)
         WriteFile(QDir(from).filePath(QFileInfo(input.tableName).completeBaseName() + QStringLiteral(".MB")),
                   *input.memo);
-    kv::paradox::ParadoxFolderImport import(from, database);
+    kv::paradox::ParadoxFolderImport import(from, kv::DatabaseLocation::fromName(database));
     try {
         import.Run();
     } catch (const kv::Exception &) {

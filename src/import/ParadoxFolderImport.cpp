@@ -219,8 +219,8 @@ QString RecordName(const ParadoxTable &table, const QVector<QVariant> &record, i
 
 } // namespace
 
-ParadoxFolderImport::ParadoxFolderImport(const QString &fromFolder, const QString &databaseFolder)
-    : from_(QDir(fromFolder).absolutePath()), database_(QDir(databaseFolder).absolutePath())
+ParadoxFolderImport::ParadoxFolderImport(const QString &fromFolder, const DatabaseLocation &database)
+    : from_(QDir(fromFolder).absolutePath()), target_(database), database_(database.folder())
 {
 }
 
@@ -291,10 +291,17 @@ void ParadoxFolderImport::Run()
     backupFile_.clear();
     committed_ = false;
     lastProgress_ = -1;
-    const bool onServer = DatabaseLocation::onServer(database_);
-    const QStringList missingFolders = onServer ? QStringList() : MissingFolders(database_);
+    // The tables go into a folder's database: a server's address is no folder, and a
+    // folder named after it would only look like the database.
+    if (target_.onServer())
+        throw EDatabaseError(
+            QStringLiteral("%1 is a database on a server, not a database folder: import into a "
+                           "folder, then move it to the server with copy-db --from FOLDER "
+                           "--to ADDRESS")
+                .arg(target_.shownName()));
+    const QStringList missingFolders = MissingFolders(database_);
     const QString databaseFile = QDir(database_).filePath(TDatabase::FileName);
-    const bool databaseExisted = onServer || QFileInfo::exists(databaseFile);
+    const bool databaseExisted = QFileInfo::exists(databaseFile);
     try {
         importTables();
     } catch (...) {
@@ -327,8 +334,8 @@ void ParadoxFolderImport::importTables()
         progress(40.0 * ++done / files.size());
     }
 
-    // A folder is made when missing; a database on a server is there already.
-    if (!DatabaseLocation::onServer(database_) && !QDir().mkpath(database_))
+    // A folder is made when missing.
+    if (!QDir().mkpath(database_))
         throw EDatabaseError(QStringLiteral("%1: the database folder cannot be made").arg(database_));
     if (HoldsRecords(database_)) {
         if (!Replace)

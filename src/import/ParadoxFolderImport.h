@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/cultivardb/TDMod.h"
+#include "engine/database/DatabaseLocation.h"
 
 #include <QMap>
 #include <QString>
@@ -17,7 +18,7 @@ namespace kv::paradox {
 // Csizes.DB, Cstdoogst.DB, Sizes.DB, Locaties.db and the previous version's Kbroei14.DB)
 // into the database of a folder:
 //
-//   ParadoxFolderImport import(fromFolder, databaseFolder);
+//   ParadoxFolderImport import(fromFolder, DatabaseLocation::fromName(databaseFolder));
 //   import.OnLine = print;            // one line per table, and per record refused
 //   import.Run();                     // throws EDatabaseError; nothing written then
 //
@@ -29,10 +30,11 @@ namespace kv::paradox {
 // only dropped, as the grower chose). All of it is one transaction: a record that cannot
 // be taken leaves the database as it was, and a database file or folder the import made
 // is removed again. A database that already holds records is only replaced when asked,
-// after a copy of it was put in the folder's "backups".
+// after a copy of it was put in the folder's "backups". A database on a server is
+// refused: the tables go into a folder first, which copy-db then moves to the server.
 class ParadoxFolderImport {
 public:
-    ParadoxFolderImport(const QString &fromFolder, const QString &databaseFolder);
+    ParadoxFolderImport(const QString &fromFolder, const DatabaseLocation &database);
 
     // The cultivar table files in a folder, by the program's table name (file names are
     // matched without regard to case). Empty when the folder holds none.
@@ -66,6 +68,8 @@ private:
     void progress(double position);
 
     QString from_;
+    DatabaseLocation target_;
+    // The target's folder (empty for a server database, which is refused).
     QString database_;
     QString backupFile_;
     QStringList refused_;

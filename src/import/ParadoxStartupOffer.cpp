@@ -90,7 +90,7 @@ ParadoxStartupOffer::Outcome ParadoxStartupOffer::Run(const QString &databaseFol
         return Outcome::Declined;
     }
 
-    ParadoxFolderImport import(databaseFolder, databaseFolder);
+    ParadoxFolderImport import(databaseFolder, DatabaseLocation::fromName(databaseFolder));
     // The previous version's table gets its own question, as after an upgrade.
     if (ParadoxFolderImport::FindTables(databaseFolder).contains(CultivarSchema::Kbroei14Table)) {
         const QString question = ResFmt(QStringLiteral("SConfirmImportOld"), {SettingsStore().ApplicName()});

@@ -511,7 +511,7 @@ TEST_F(ProgrammeCommand, NeverWritesOntoTheDatabasesOwnFiles)
                          QStringLiteral("Voorjaar"), QStringLiteral("--plan"), plan(abbaPlan)})
                   .exitCode,
               0);
-    const QStringList ownFiles = DatabaseLocation::ownFiles(db);
+    const QStringList ownFiles = DatabaseLocation::fromName(db).ownFiles();
     if (ownFiles.isEmpty())
         GTEST_SKIP() << "a server database has no files of its own here";
     for (const char *format : {"json", "csv", "ics"}) {

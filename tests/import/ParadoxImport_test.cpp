@@ -114,7 +114,7 @@ TEST_F(ParadoxTest, ImportTakesEveryFieldTypeOverAndUpgradesTheResult)
 {
     WriteOldInstallation(path("old"));
     QStringList lines;
-    ParadoxFolderImport import(path("old"), path("db"));
+    ParadoxFolderImport import(path("old"), DatabaseLocation::fromName(path("db")));
     import.VersionMark = QStringLiteral(KELVADORN_VERSION);
     import.OnLine = [&](const QString &line) { lines << line;
 };
@@ -240,7 +240,7 @@ TEST_F(ParadoxTest, SampleDatabaseWrittenOutAndImportedBackIsIdentical)
             paradox::WriteParadoxTable(QDir(path("exported")).filePath(def.tableName), table);
         }
     }
-    ParadoxFolderImport(path("exported"), path("back")).Run();
+    ParadoxFolderImport(path("exported"), DatabaseLocation::fromName(path("back"))).Run();
 
     const QStringList before = Dump(sample);
     const QStringList after = Dump(path("back"));
@@ -507,7 +507,7 @@ TEST_F(ParadoxTest, ThePreviousVersionsTableNeverEmptiesFieldsItNeverHad)
     old.records = {{QStringLiteral("Tête-à-Tête"), QStringLiteral("Lisse"), QStringLiteral("10/11"), 77}};
     paradox::WriteParadoxTable(path("old/Kbroei14.DB"), old);
 
-    ParadoxFolderImport(path("old"), path("db")).Run();
+    ParadoxFolderImport(path("old"), DatabaseLocation::fromName(path("db"))).Run();
 
     const QString key = QStringLiteral(" FROM \"Csizes.DB\" WHERE Cultivar = ? AND Size = '10/11'");
     const QVariantList cultivar = {QStringLiteral("Tête-à-Tête")};

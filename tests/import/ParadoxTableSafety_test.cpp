@@ -220,7 +220,7 @@ TEST_P(ForeignFieldTable, DoesNotStopTheTakeOver)
 {
     writeTable(path("old/Cdata.DB"));
     QStringList lines;
-    ParadoxFolderImport import(path("old"), path("db"));
+    ParadoxFolderImport import(path("old"), DatabaseLocation::fromName(path("db")));
     import.OnLine = [&](const QString &line) { lines << line;
 };
 EXPECT_EQ(errorOf([&] { import.Run(); }), QString());
@@ -284,7 +284,7 @@ TEST_F(ParadoxTest, TakeOverNamesATableInTheWrongCodePage)
     Put16(bytes, header::CodePage, 437);
     WriteFileBytes(path("old/Cdata.DB"), bytes);
     QStringList lines;
-    ParadoxFolderImport import(path("old"), path("db"));
+    ParadoxFolderImport import(path("old"), DatabaseLocation::fromName(path("db")));
     import.OnLine = [&](const QString &line) { lines << line;
 };
 import.Run();

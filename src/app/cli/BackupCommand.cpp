@@ -3,7 +3,6 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/DatabaseBackup.h"
-#include "engine/database/DatabaseLocation.h"
 
 #include <QDir>
 
@@ -11,46 +10,45 @@ namespace {
 
 using kv::cli::CliOptions;
 
-// A folder as an absolute path; a server address is kept as written.
-QString absolute(const QString &path)
+// A file named on the command line, as an absolute path.
+QString absoluteFile(const QString &path)
 {
-    if (kv::DatabaseLocation::onServer(path))
-        return path;
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-int runBackup(const QStringList &args)
+int runBackup(const CliOptions &options)
 {
-    const CliOptions options(args, {QStringLiteral("db"), QStringLiteral("to")});
-    const QString folder = absolute(options.required(QStringLiteral("db")));
-    const QString file = absolute(options.required(QStringLiteral("to")));
-    kv::dbmaint::DatabaseBackup::Backup(folder, file);
-    kv::cli::printLine(QStringLiteral("backup of %1 written to %2").arg(folder, file));
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
+    const QString file = absoluteFile(options.required(QStringLiteral("to")));
+    kv::dbmaint::DatabaseBackup::Backup(database, file);
+    kv::cli::printLine(QStringLiteral("backup of %1 written to %2").arg(database.shownName(), file));
     return 0;
 }
 
-int runRestore(const QStringList &args)
+int runRestore(const CliOptions &options)
 {
-    const CliOptions options(args, {QStringLiteral("db"), QStringLiteral("from")});
-    const QString folder = absolute(options.required(QStringLiteral("db")));
-    const QString file = absolute(options.required(QStringLiteral("from")));
-    const QString kept = kv::dbmaint::DatabaseBackup::Restore(folder, file);
-    QString line = QStringLiteral("%1 restored into %2").arg(file, folder);
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
+    const QString file = absoluteFile(options.required(QStringLiteral("from")));
+    const QString kept = kv::dbmaint::DatabaseBackup::Restore(database, file);
+    QString line = QStringLiteral("%1 restored into %2").arg(file, database.shownName());
     if (!kept.isEmpty())
         line += QStringLiteral("; the replaced database is kept as %1").arg(kept);
     kv::cli::printLine(line);
     return 0;
 }
 
-const kv::cli::Registration backup(
-    QStringLiteral("backup"),
-    QStringLiteral(
-        "consistent copy of the database in FOLDER, also while others work (--db FOLDER --to FILE)"),
-    [](const QStringList &args) { return kv::cli::runCommand("backup", [&] { return runBackup(args); }); });
+const kv::cli::Registration
+    backup(QStringLiteral("backup"),
+           {.summary = QStringLiteral("consistent copy of the database in a folder, also while others work"),
+            .usage = QStringLiteral("--db FOLDER --to FILE"),
+            .options = {QStringLiteral("db"), QStringLiteral("to")},
+            .run = runBackup});
 
-const kv::cli::Registration restore(
-    QStringLiteral("restore"),
-    QStringLiteral("put a backup back into FOLDER, keeping the replaced database (--db FOLDER --from FILE)"),
-    [](const QStringList &args) { return kv::cli::runCommand("restore", [&] { return runRestore(args); }); });
+const kv::cli::Registration
+    restore(QStringLiteral("restore"),
+            {.summary = QStringLiteral("put a backup back into a folder, keeping the replaced database"),
+             .usage = QStringLiteral("--db FOLDER --from FILE"),
+             .options = {QStringLiteral("db"), QStringLiteral("from")},
+             .run = runRestore});
 
 } // namespace

@@ -3,22 +3,18 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "engine/database/DatabaseCheck.h"
-#include "engine/database/DatabaseLocation.h"
-
-#include <QDir>
 
 namespace {
 
-int run(const QStringList &args)
+int run(const kv::cli::CliOptions &options)
 {
-    const kv::cli::CliOptions options(args, {QStringLiteral("db")});
-    const QString name = options.required(QStringLiteral("db"));
-    if (kv::DatabaseLocation::onServer(name))
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
+    if (database.onServer())
         throw kv::cli::UsageError(
             QStringLiteral("--db %1 is a server database: check it with the server's own "
                            "tools; check is for a database folder")
-                .arg(kv::cli::shownName(name)));
-    const QString folder = QDir::cleanPath(QDir(name).absolutePath());
+                .arg(database.shownName()));
+    const QString folder = database.folder();
     const QStringList problems = kv::DatabaseCheck::Run(folder);
     for (const QString &problem : problems)
         kv::cli::printLine(QStringLiteral("%1: %2").arg(folder, problem));
@@ -30,7 +26,9 @@ int run(const QStringList &args)
 
 const kv::cli::Registration registration(
     QStringLiteral("check"),
-    QStringLiteral("integrity and catalogue check of the database in FOLDER, read-only (--db FOLDER)"),
-    [](const QStringList &args) { return kv::cli::runCommand("check", [&] { return run(args); }); });
+    {.summary = QStringLiteral("integrity and catalogue check of the database in a folder, read-only"),
+     .usage = QStringLiteral("--db FOLDER"),
+     .options = {QStringLiteral("db")},
+     .run = run});
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/cli/CliOptions.h"
 
+#include "app/cli/CliRegistry.h"
 #include "domain/season/SeasonModel.h"
 #include "engine/pg/PgConnection.h"
 #include "platform/core/Exceptions.h"
@@ -11,10 +12,15 @@
 
 namespace kv::cli {
 
-CliOptions::CliOptions(const QStringList &args, const QStringList &known, const QStringList &flags)
+CliOptions::CliOptions(const QStringList &args, const QStringList &known, const QStringList &flags,
+                       int arguments)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
+        if (!arg.startsWith(u'-') && arguments_.size() < arguments) {
+            arguments_ << arg;
+            continue;
+        }
         const QString name = arg.mid(2);
         const bool flag = flags.contains(name);
         if (!arg.startsWith(QLatin1String("--")) || !(known.contains(name) || flag))
@@ -73,6 +79,14 @@ QLocale CliOptions::locale() const
     return locale;
 }
 
+DatabaseLocation CliOptions::database(const QString &name) const
+{
+    const QString text = required(name);
+    if (text.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--%1 needs a folder, an alias or a database address").arg(name));
+    return DatabaseLocation::fromName(text);
+}
+
 QString printable(const QString &text)
 {
     QString out;
@@ -93,10 +107,15 @@ QString shownName(const QString &name)
     return PgConnection::maskPasswords(name);
 }
 
+void printError(const QString &command, const QString &message)
+{
+    std::fprintf(stderr, "kelvadorn-cli %s: %s\n", printable(command).toUtf8().constData(),
+                 printable(PgConnection::maskPasswords(message)).toUtf8().constData());
+}
+
 void printError(const char *command, const QString &message)
 {
-    std::fprintf(stderr, "kelvadorn-cli %s: %s\n", command,
-                 printable(PgConnection::maskPasswords(message)).toUtf8().constData());
+    printError(QString::fromUtf8(command), message);
 }
 
 void printLine(const QString &line)
@@ -105,7 +124,7 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-int runCommand(const char *command, const std::function<int()> &body)
+int runCommand(const QString &command, const std::function<int()> &body)
 {
     try {
         return body();
@@ -118,6 +137,26 @@ int runCommand(const char *command, const std::function<int()> &body)
         printError(command, QString::fromUtf8(e.what()));
     }
     return ExitFailure;
+}
+
+QString usageLine(const QString &name, const Subcommand &command)
+{
+    QStringList forms;
+    for (const QString &form : command.usage.split(u'\n'))
+        forms << QStringLiteral("kelvadorn-cli %1 %2").arg(name, form).trimmed();
+    return QStringLiteral("usage: ") + forms.join(QLatin1String("\n       "));
+}
+
+int runSubcommand(const QString &name, const Subcommand &command, const QStringList &args)
+{
+    if (args == QStringList{QStringLiteral("--help")}) {
+        std::printf("%s\n%s\n", qPrintable(usageLine(name, command)), qPrintable(command.summary));
+        return 0;
+    }
+    return runCommand(name, [&] {
+        const CliOptions options(args, command.options, command.flags, command.arguments);
+        return command.run(options);
+    });
 }
 
 } // namespace kv::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cli/CliOptions.h"
+
 #include <QMap>
 #include <QStringList>
 #include <functional>
@@ -11,12 +13,23 @@ namespace kv::cli {
 // draws a program window there (the schedule print-out).
 enum class NeedsFonts { No, Yes, Windows };
 
-// A subcommand of kelvadorn-cli: a one-line summary for "help" and a function of the
-// remaining arguments that returns the exit code. Each lives in its own source file
-// and registers itself with a static Registration.
+// A subcommand of kelvadorn-cli. Every one runs on the same skeleton: its options are
+// read by CliOptions against the names it declares, "--help" prints its usage, a wrong
+// command line gives one line and exit code 2, a failure one line and exit code 1 (see
+// runSubcommand). Each lives in its own source file and registers itself with a static
+// Registration; a name of two words ("report schedule") is a command of a group.
 struct Subcommand {
+    // One line for "help".
     QString summary;
-    std::function<int(const QStringList &)> run;
+    // What follows the command's name in its usage ("--db FOLDER --to FILE"); a command
+    // used in more than one way has one line per way.
+    QString usage;
+    // Options that take a value, and switches that take none.
+    QStringList options;
+    QStringList flags = {};
+    // How many plain arguments (no option) it takes at most.
+    int arguments = 0;
+    std::function<int(const CliOptions &)> run;
     NeedsFonts fonts = NeedsFonts::No;
 };
 
@@ -27,11 +40,13 @@ inline QMap<QString, Subcommand> &registry()
 }
 
 struct Registration {
-    Registration(const QString &name, const QString &summary, std::function<int(const QStringList &)> run,
-                 NeedsFonts fonts = NeedsFonts::No)
-    {
-        registry().insert(name, Subcommand{summary, std::move(run), fonts});
-    }
+    Registration(const QString &name, Subcommand command) { registry().insert(name, std::move(command)); }
 };
+
+// "usage: kelvadorn-cli NAME USAGE", a line per way of using it.
+QString usageLine(const QString &name, const Subcommand &command);
+// Runs a subcommand on its arguments: "--help" prints its usage (exit code 0); the
+// options are read and the body run through runCommand.
+int runSubcommand(const QString &name, const Subcommand &command, const QStringList &args);
 
 } // namespace kv::cli

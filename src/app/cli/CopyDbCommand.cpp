@@ -51,12 +51,10 @@ private:
     QElapsedTimer shown_;
 };
 
-int run(const QStringList &args)
+int run(const kv::cli::CliOptions &options)
 {
-    const kv::cli::CliOptions options(args, {QStringLiteral("from"), QStringLiteral("to")},
-                                      {QStringLiteral("progress")});
-    const QString from = options.required(QStringLiteral("from"));
-    const QString to = options.required(QStringLiteral("to"));
+    const kv::DatabaseLocation from = options.database(QStringLiteral("from"));
+    const kv::DatabaseLocation to = options.database(QStringLiteral("to"));
     kv::dbmaint::DatabaseCopy copy(from, to);
     {
         CopyProgress progress(options.has(QStringLiteral("progress")));
@@ -67,15 +65,18 @@ int run(const QStringList &args)
         };
         copy.Run();
     }
-    kv::cli::printLine(
-        QStringLiteral("%1 copied into %2").arg(kv::cli::shownName(from), kv::cli::shownName(to)));
+    kv::cli::printLine(QStringLiteral("%1 copied into %2").arg(from.shownName(), to.shownName()));
     return 0;
 }
 
-const kv::cli::Registration registration(
-    QStringLiteral("copy-db"),
-    QStringLiteral("copy a whole cultivar database into an empty one (--from NAME --to NAME: folder, alias "
-                   "or postgresql:// address; --progress: also when standard error is no terminal)"),
-    [](const QStringList &args) { return kv::cli::runCommand("copy-db", [&] { return run(args); }); });
+const kv::cli::Registration
+    registration(QStringLiteral("copy-db"),
+                 {.summary = QStringLiteral(
+                      "copy a whole cultivar database into an empty one (NAME: a folder, an alias or a "
+                      "postgresql:// address; --progress: also when standard error is no terminal)"),
+                  .usage = QStringLiteral("--from NAME --to NAME [--progress]"),
+                  .options = {QStringLiteral("from"), QStringLiteral("to")},
+                  .flags = {QStringLiteral("progress")},
+                  .run = run});
 
 } // namespace

@@ -1,8 +1,7 @@
-// kelvadorn-cli gen-db --db FOLDER|URI --cultivars N: a generated database for load tests.
+// kelvadorn-cli gen-db --db DB --cultivars N: a generated database for load tests.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/GeneratedDatabase.h"
-#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -10,11 +9,9 @@
 
 namespace {
 
-int run(const QStringList &args)
+int run(const kv::cli::CliOptions &options)
 {
-    const kv::cli::CliOptions options(
-        args, {QStringLiteral("db"), QStringLiteral("cultivars"), QStringLiteral("seed")});
-    const QString folder = options.required(QStringLiteral("db"));
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
     bool ok = false;
     const int cultivars = options.required(QStringLiteral("cultivars")).toInt(&ok);
     if (!ok || cultivars < 0)
@@ -27,25 +24,26 @@ int run(const QStringList &args)
             throw kv::cli::UsageError(QStringLiteral("bad --seed '%1': expected a number")
                                           .arg(options.value(QStringLiteral("seed"))));
     }
-    // A server database is named by its address; a folder is made when missing.
-    const bool server = kv::DatabaseLocation::onServer(folder);
-    const QString path = server ? folder : QDir(folder).absolutePath();
     QElapsedTimer timer;
     timer.start();
-    if (!server && !QDir().mkpath(path))
-        throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
-    const auto counts = kv::GeneratedDatabase::Create(path, cultivars, seed);
+    // A folder is made when missing; a server database is there already.
+    if (!database.onServer() && !QDir().mkpath(database.folder()))
+        throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(database.folder()));
+    const auto counts = kv::GeneratedDatabase::Create(database.place(), cultivars, seed);
     kv::cli::printLine(QStringLiteral("%1 cultivars, %2 sizes, %3 standard harvest records in %4 (%5 s)")
                            .arg(counts.cultivars)
                            .arg(counts.sizes)
                            .arg(counts.harvestRecords)
-                           .arg(path)
+                           .arg(database.shownName())
                            .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return 0;
 }
 
-const kv::cli::Registration registration(
-    QStringLiteral("gen-db"), QStringLiteral("--db FOLDER|URI --cultivars N: generate a large test database"),
-    [](const QStringList &args) { return kv::cli::runCommand("gen-db", [&] { return run(args); }); });
+const kv::cli::Registration
+    registration(QStringLiteral("gen-db"),
+                 {.summary = QStringLiteral("generate a large test database"),
+                  .usage = QStringLiteral("--db FOLDER --cultivars N [--seed S]"),
+                  .options = {QStringLiteral("db"), QStringLiteral("cultivars"), QStringLiteral("seed")},
+                  .run = run});
 
 } // namespace

@@ -9,50 +9,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
-#include <cstdio>
 
 namespace {
 
-void printLine(const QString &line)
+int run(const kv::cli::CliOptions &options)
 {
-    std::printf("%s\n", kv::cli::printable(line).toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// The tables are taken over into a folder's database; an address (a server's or any
-// other) is no folder, and a folder named after it would only look like the database.
-void refuseAddress(const QString &db)
-{
-    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    if (address.match(db).hasMatch())
-        throw kv::Exception(QStringLiteral("--db %1 is an address, not a database folder: import into a "
-                                           "folder, then move it to the server with copy-db --from FOLDER "
-                                           "--to ADDRESS")
-                                .arg(kv::cli::shownName(db)));
-}
-
-int run(const QStringList &args)
-{
-    const kv::cli::CliOptions options(args, {QStringLiteral("from"), QStringLiteral("db")},
-                                      {QStringLiteral("replace")});
     const QString from = options.required(QStringLiteral("from"));
-    const QString db = options.required(QStringLiteral("db"));
-    refuseAddress(db);
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
     if (!QDir(from).exists())
         throw kv::Exception(
             QStringLiteral("no such folder: %1").arg(QDir::toNativeSeparators(QDir(from).absolutePath())));
-    kv::paradox::ParadoxFolderImport import(from, db);
+    kv::paradox::ParadoxFolderImport import(from, database);
     import.Replace = options.has(QStringLiteral("replace"));
     import.VersionMark = kv::FileVersionText(QCoreApplication::applicationFilePath(), 2);
-    import.OnLine = printLine;
+    import.OnLine = kv::cli::printLine;
     import.Run();
     return 0;
 }
 
 const kv::cli::Registration registration(
     QStringLiteral("import-paradox"),
-    QStringLiteral("--from FOLDER --db FOLDER [--replace]: take over Paradox cultivar tables"),
-    [](const QStringList &args) { return kv::cli::runCommand("import-paradox", [&] { return run(args); }); });
+    {.summary = QStringLiteral("take over the Paradox cultivar tables of an earlier installation"),
+     .usage = QStringLiteral("--from FOLDER --db FOLDER [--replace]"),
+     .options = {QStringLiteral("from"), QStringLiteral("db")},
+     .flags = {QStringLiteral("replace")},
+     .run = run});
 
 } // namespace

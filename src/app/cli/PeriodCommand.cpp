@@ -1,3 +1,4 @@
+// kelvadorn-cli period --season YEAR --date YYYY-MM-DD: the housing period of a date.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/season/SeasonModel.h"
@@ -8,9 +9,8 @@ namespace {
 
 using namespace kv;
 
-int runPeriod(const QStringList &args)
+int runPeriod(const cli::CliOptions &options)
 {
-    const cli::CliOptions options(args, {QStringLiteral("season"), QStringLiteral("date")});
     SeasonModel season;
     season.SetPeriodBounds(options.season(QStringLiteral("season")));
     const int period = season.PeriodOf(toDateTime(options.date(QStringLiteral("date"))));
@@ -20,9 +20,9 @@ int runPeriod(const QStringList &args)
 }
 
 const cli::Registration registration(QStringLiteral("period"),
-                                     QStringLiteral("housing period of a date in a season (--season --date)"),
-                                     [](const QStringList &args) {
-                                         return cli::runCommand("period", [&] { return runPeriod(args); });
-                                     });
+                                     {.summary = QStringLiteral("housing period of a date in a season"),
+                                      .usage = QStringLiteral("--season YEAR --date YYYY-MM-DD"),
+                                      .options = {QStringLiteral("season"), QStringLiteral("date")},
+                                      .run = runPeriod});
 
 } // namespace

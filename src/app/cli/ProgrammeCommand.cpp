@@ -87,14 +87,10 @@ QByteArray written(Format format, const Programme &programme, const ProgrammeRes
     return ProgrammeJson::write(result);
 }
 
-int runProgramme(const QStringList &args)
+int runProgramme(const cli::CliOptions &options)
 {
-    const cli::CliOptions options(
-        args, {QStringLiteral("db"), QStringLiteral("season"), QStringLiteral("plan"), QStringLiteral("out"),
-               QStringLiteral("cold-capacity"), QStringLiteral("greenhouse-capacity"), QStringLiteral("save"),
-               QStringLiteral("name"), QStringLiteral("locale"), QStringLiteral("format"),
-               QStringLiteral("table")});
-    const QString db = options.required(QStringLiteral("db"));
+    const DatabaseLocation location = options.database(QStringLiteral("db"));
+    const QString db = location.databaseName();
     const Format outputFormat = format(options);
     const bool stored = options.has(QStringLiteral("name"));
     if (stored) {
@@ -112,7 +108,7 @@ int runProgramme(const QStringList &args)
     const QLocale locale = options.locale();
     // A file that may not be written is refused before anything is stored.
     if (options.has(QStringLiteral("out")))
-        OutputFile::checked(options.value(QStringLiteral("out")), DatabaseLocation::ownFiles(db));
+        OutputFile::checked(options.value(QStringLiteral("out")), location.ownFiles());
 
     Programme programme;
     QList<PlanProblem> problems;
@@ -120,7 +116,7 @@ int runProgramme(const QStringList &args)
         const QString name = options.value(QStringLiteral("name"));
         auto loaded = StoredProgramme::load(db, name);
         if (!loaded)
-            throw Exception(QStringLiteral("no programme named '%1' in %2").arg(name, db));
+            throw Exception(QStringLiteral("no programme named '%1' in %2").arg(name, location.shownName()));
         programme = loaded->programme;
         problems = loaded->problems;
     } else {
@@ -149,7 +145,7 @@ int runProgramme(const QStringList &args)
         ProgrammeStore::Save(*database, programme);
     }
     if (options.has(QStringLiteral("out")))
-        ExportFile::write(options.value(QStringLiteral("out")), output, DatabaseLocation::ownFiles(db));
+        ExportFile::write(options.value(QStringLiteral("out")), output, location.ownFiles());
     else
         std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
     return 0;
@@ -157,10 +153,17 @@ int runProgramme(const QStringList &args)
 
 const cli::Registration registration(
     QStringLiteral("programme"),
-    QStringLiteral(
-        "a season's forcing programme from a plan (CSV) or a stored one, as JSON, CSV or "
-        "iCalendar (--db --season --plan [--out --cold-capacity --greenhouse-capacity --save NAME] | "
-        "--db --name NAME [--out]; [--format json|csv|ics] [--table weeks|orders])"),
-    [](const QStringList &args) { return cli::runCommand("programme", [&] { return runProgramme(args); }); });
+    {.summary = QStringLiteral(
+         "a season's forcing programme from a plan (CSV) or a stored one, as JSON, CSV or "
+         "iCalendar"),
+     .usage = QStringLiteral(
+         "--db DB --season YEAR --plan FILE [--out FILE] [--cold-capacity N] "
+         "[--greenhouse-capacity N] [--save NAME] [--locale nl_NL] [--format json|csv|ics] "
+         "[--table weeks|orders]\n--db DB --name NAME [--out FILE] [--format ...]"),
+     .options = {QStringLiteral("db"), QStringLiteral("season"), QStringLiteral("plan"),
+                 QStringLiteral("out"), QStringLiteral("cold-capacity"),
+                 QStringLiteral("greenhouse-capacity"), QStringLiteral("save"), QStringLiteral("name"),
+                 QStringLiteral("locale"), QStringLiteral("format"), QStringLiteral("table")},
+     .run = runProgramme});
 
 } // namespace

@@ -1,12 +1,6 @@
-// kelvadorn-cli report cultivar-list --db FOLDER --out FILE.pdf [--main-group N]
-//     [--cooling-unit days|weeks] [--intermediate-unit days|weeks]
-// kelvadorn-cli report schedule --db FOLDER --out FILE.pdf --season YEAR --cultivar NAME
-//     [--source SOURCE] --size SIZE [--method grond|water|ijstulpen]
-//     [--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD]
-//     [--cooling-unit days|weeks] [--intermediate-unit days|weeks]
-// kelvadorn-cli report programme --db FOLDER --name NAME --out FILE.pdf
-// The cultivar list, the schedule print-out and a stored forcing programme as the program
-// prints them, written into a PDF file without a display.
+// kelvadorn-cli report cultivar-list, report schedule and report programme: the cultivar list, the schedule
+// print-out and a stored forcing programme as the program prints them, written into a PDF file without a
+// display.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/CodeTables.h"
@@ -38,15 +32,6 @@ namespace {
 
 using namespace kv;
 
-const char *Usage =
-    "usage: kelvadorn-cli report cultivar-list --db FOLDER --out FILE.pdf [--main-group N] "
-    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]\n"
-    "       kelvadorn-cli report schedule --db FOLDER --out FILE.pdf --season YEAR --cultivar NAME "
-    "[--source SOURCE] --size SIZE [--method grond|water|ijstulpen] "
-    "[--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD] "
-    "[--cooling-unit days|weeks] [--intermediate-unit days|weeks]\n"
-    "       kelvadorn-cli report programme --db FOLDER --name NAME --out FILE.pdf";
-
 // 1 for days, 7 for weeks; the settings' unit when the option is absent.
 int periodUnit(const cli::CliOptions &options, const QString &name, const QString &setting)
 {
@@ -74,49 +59,46 @@ int mainGroup(const cli::CliOptions &options)
     return group;
 }
 
-// The cultivar data module on the database of a folder or a server, in the given units;
-// gives the database's path.
-QString openCultivarTables(TDMod &dmod, const QString &folder, int intermediate, int cooling)
+// The cultivar data module on the database of a folder or a server, in the given units.
+void openCultivarTables(TDMod &dmod, const DatabaseLocation &database, int intermediate, int cooling)
 {
-    // A folder by its absolute path; a server database by its address.
-    const QString path = DatabaseLocation::onServer(folder) ? folder : QDir(folder).absolutePath();
-    if (!DatabaseLocation::holdsDatabase(path))
-        throw EDatabaseError(QStringLiteral("no cultivar database in %1").arg(path));
+    if (!database.holdsDatabase())
+        throw EDatabaseError(QStringLiteral("no cultivar database in %1").arg(database.shownName()));
     dmod.SetPeriodUnits(intermediate, cooling);
     for (TTable *table : {&dmod.tbCdata, &dmod.tbCsizes, &dmod.tbAllCsizes, &dmod.tbCstdOogst, &dmod.tbSizes})
-        table->SetDatabaseName(path);
+        table->SetDatabaseName(database.databaseName());
     dmod.OpenCultivarTables();
-    return path;
 }
 
 // The file a report goes into: never the database's own files, never a device, pipe or
 // folder; a symbolic link is written through to its file.
-QString checkedOutput(const QString &out, const QString &database)
+QString checkedOutput(const QString &out, const DatabaseLocation &database)
 {
-    return OutputFile::checked(out, DatabaseLocation::ownFiles(database));
+    return OutputFile::checked(out, database.ownFiles());
 }
 
-int runCultivarList(const QStringList &args)
+// What every report needs before it is laid out: the application's name (reports print
+// it) and the program's locale.
+void prepareReport()
 {
-    const cli::CliOptions options(args,
-                                  {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("main-group"),
-                                   QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")});
-    const QString folder = options.required(QStringLiteral("db"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
+    ApplyProgramLocale();
+}
+
+int runCultivarList(const cli::CliOptions &options)
+{
+    prepareReport();
+    const DatabaseLocation database = options.database(QStringLiteral("db"));
     const QString out = options.required(QStringLiteral("out"));
     const int group = mainGroup(options);
     const int cooling = periodUnit(options, QStringLiteral("cooling-unit"), QStringLiteral("Kperiodunit"));
     const int intermediate =
         periodUnit(options, QStringLiteral("intermediate-unit"), QStringLiteral("TussenTunit"));
 
-    try {
-        TDMod dmod;
-        const QString path = openCultivarTables(dmod, folder, intermediate, cooling);
-        dmod.SetHoofdgroepFilter(group);
-        TKDcultivarListRepForm::SaveCultivarListPdf(dmod, checkedOutput(out, path));
-    } catch (const Exception &error) {
-        cli::printError("report", error.message());
-        return 1;
-    }
+    TDMod dmod;
+    openCultivarTables(dmod, database, intermediate, cooling);
+    dmod.SetHoofdgroepFilter(group);
+    TKDcultivarListRepForm::SaveCultivarListPdf(dmod, checkedOutput(out, database));
     return 0;
 }
 
@@ -129,14 +111,10 @@ void waitUntilActive(QWidget &window)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-int runSchedule(const QStringList &args)
+int runSchedule(const cli::CliOptions &options)
 {
-    const cli::CliOptions options(
-        args,
-        {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("season"), QStringLiteral("method"),
-         QStringLiteral("from"), QStringLiteral("date"), QStringLiteral("cultivar"), QStringLiteral("source"),
-         QStringLiteral("size"), QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")});
-    const QString folder = options.required(QStringLiteral("db"));
+    prepareReport();
+    const DatabaseLocation database = options.database(QStringLiteral("db"));
     const QString out = options.required(QStringLiteral("out"));
     const int season = options.season(QStringLiteral("season"));
     const QString cultivar = options.required(QStringLiteral("cultivar"));
@@ -163,93 +141,97 @@ int runSchedule(const QStringList &args)
     const int intermediate =
         periodUnit(options, QStringLiteral("intermediate-unit"), QStringLiteral("TussenTunit"));
 
-    try {
-        TDMod dmod;
-        const QString path = openCultivarTables(dmod, folder, intermediate, cooling);
-        const QString target = checkedOutput(out, path);
-        if (!dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, source},
-                                 TLocateOptions(loCaseInsensitive)) ||
-            !dmod.tbCsizes.Locate(CultivarField::Size, size, TLocateOptions(loCaseInsensitive)))
-            throw Exception(QStringLiteral("no size record '%1' of cultivar '%2' from '%3'")
-                                .arg(cli::printable(size), cli::printable(cultivar), cli::printable(source)));
-        TGMmainform window;
-        window.ConnectDataModule(dmod);
-        // The module must not call back into the window once it is gone, also after an error.
-        const auto disconnect = qScopeGuard([&dmod] { dmod.RegisterScheduleWindow({}); });
-        dmod.SetPeriodUnits(intermediate, cooling);
-        window.show();
-        window.activateWindow();
-        waitUntilActive(window);
-        window.ShowSeasonAndMethod(season, *method);
-        if (from) {
-            ScheduleScenario::Change(window.schedule(), *from, toDateTime(date));
-            window.RenderSchedule();
-        }
-        const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-        WritePdfFile(target, window.windowTitle(), paper,
-                     [&window](QPdfWriter &writer) { window.PrintScheduleOn(writer); });
-    } catch (const Exception &error) {
-        cli::printError("report", error.message());
-        return 1;
+    TDMod dmod;
+    openCultivarTables(dmod, database, intermediate, cooling);
+    const QString target = checkedOutput(out, database);
+    if (!dmod.tbCdata.Locate(QStringLiteral("Cultivar;Source"), {cultivar, source},
+                             TLocateOptions(loCaseInsensitive)) ||
+        !dmod.tbCsizes.Locate(CultivarField::Size, size, TLocateOptions(loCaseInsensitive)))
+        throw Exception(QStringLiteral("no size record '%1' of cultivar '%2' from '%3'")
+                            .arg(cli::printable(size), cli::printable(cultivar), cli::printable(source)));
+    TGMmainform window;
+    window.ConnectDataModule(dmod);
+    // The module must not call back into the window once it is gone, also after an error.
+    const auto disconnect = qScopeGuard([&dmod] { dmod.RegisterScheduleWindow({}); });
+    dmod.SetPeriodUnits(intermediate, cooling);
+    window.show();
+    window.activateWindow();
+    waitUntilActive(window);
+    window.ShowSeasonAndMethod(season, *method);
+    if (from) {
+        ScheduleScenario::Change(window.schedule(), *from, toDateTime(date));
+        window.RenderSchedule();
     }
+    const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                            QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+    WritePdfFile(target, window.windowTitle(), paper,
+                 [&window](QPdfWriter &writer) { window.PrintScheduleOn(writer); });
     return 0;
 }
 
-int runProgramme(const QStringList &args)
+int runProgramme(const cli::CliOptions &options)
 {
-    const cli::CliOptions options(args,
-                                  {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("name")});
-    const QString db = options.required(QStringLiteral("db"));
+    prepareReport();
+    const DatabaseLocation database = options.database(QStringLiteral("db"));
     const QString out = options.required(QStringLiteral("out"));
     const QString name = options.required(QStringLiteral("name"));
 
-    try {
-        const QString target = OutputFile::checked(out, DatabaseLocation::ownFiles(db));
-        const auto loaded = StoredProgramme::load(db, name);
-        if (!loaded)
-            throw Exception(QStringLiteral("no programme named '%1' in %2").arg(cli::printable(name), db));
-        if (!loaded->problems.isEmpty()) {
-            for (const PlanProblem &problem : loaded->problems)
-                cli::printError("report", QStringLiteral("line %1: %2").arg(problem.line).arg(problem.text));
-            return 1;
-        }
-        const Programme &programme = loaded->programme;
-        const ProgrammeResult result = ProgrammeCalculation(QLocale()).compute(programme);
-        // The season chart as the programme window draws it, laid out at a screen size of
-        // the paper's shape.
-        const auto chart = [&](QPainter &painter, const QRectF &area) {
-            const qreal height = 440;
-            SeasonChart::render(painter, area, result, {programme.coldRoomBoxes, programme.greenhouseTrays},
-                                QSizeF(height * area.width() / std::max<qreal>(area.height(), 1), height));
-        };
-        TKDprogrammeRepForm::SaveProgrammePdf(programme, result, target, chart);
-    } catch (const Exception &error) {
-        cli::printError("report", error.message());
-        return 1;
+    const QString target = checkedOutput(out, database);
+    const auto loaded = StoredProgramme::load(database.databaseName(), name);
+    if (!loaded)
+        throw Exception(
+            QStringLiteral("no programme named '%1' in %2").arg(cli::printable(name), database.shownName()));
+    if (!loaded->problems.isEmpty()) {
+        for (const PlanProblem &problem : loaded->problems)
+            cli::printError("report programme",
+                            QStringLiteral("line %1: %2").arg(problem.line).arg(problem.text));
+        return cli::ExitFailure;
     }
+    const Programme &programme = loaded->programme;
+    const ProgrammeResult result = ProgrammeCalculation(QLocale()).compute(programme);
+    // The season chart as the programme window draws it, laid out at a screen size of
+    // the paper's shape.
+    const auto chart = [&](QPainter &painter, const QRectF &area) {
+        const qreal height = 440;
+        SeasonChart::render(painter, area, result, {programme.coldRoomBoxes, programme.greenhouseTrays},
+                            QSizeF(height * area.width() / std::max<qreal>(area.height(), 1), height));
+    };
+    TKDprogrammeRepForm::SaveProgrammePdf(programme, result, target, chart);
     return 0;
 }
 
-int run(const QStringList &args)
-{
-    return cli::runCommand("report", [&] {
-        const QString report = args.isEmpty() ? QString() : args.first();
-        if (report != QLatin1String("cultivar-list") && report != QLatin1String("schedule") &&
-            report != QLatin1String("programme"))
-            throw cli::UsageError(QString::fromLatin1(Usage));
-        // Reports print the application's name.
-        QCoreApplication::setApplicationName(QStringLiteral("Kelvadorn"));
-        ApplyProgramLocale();
-        if (report == QLatin1String("programme"))
-            return runProgramme(args.mid(1));
-        return report == QLatin1String("schedule") ? runSchedule(args.mid(1)) : runCultivarList(args.mid(1));
-    });
-}
+const QString UnitsUsage = QStringLiteral("[--cooling-unit days|weeks] [--intermediate-unit days|weeks]");
 
 const cli::Registration
-    registration(QStringLiteral("report"),
-                 QStringLiteral("write a report (cultivar-list, schedule, programme) into a PDF file"), run,
-                 cli::NeedsFonts::Windows);
+    cultivarList(QStringLiteral("report cultivar-list"),
+                 {.summary = QStringLiteral("the cultivar list of a database into a PDF file"),
+                  .usage = QStringLiteral("--db FOLDER --out FILE.pdf [--main-group N] ") + UnitsUsage,
+                  .options = {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("main-group"),
+                              QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")},
+                  .run = runCultivarList,
+                  .fonts = cli::NeedsFonts::Windows});
+
+const cli::Registration schedule(
+    QStringLiteral("report schedule"),
+    {.summary = QStringLiteral("the schedule print-out of one size record into a PDF file"),
+     .usage = QStringLiteral(
+                  "--db FOLDER --out FILE.pdf --season YEAR --cultivar NAME [--source SOURCE] --size SIZE "
+                  "[--method grond|water|ijstulpen] "
+                  "[--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD] ") +
+              UnitsUsage,
+     .options = {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("season"),
+                 QStringLiteral("method"), QStringLiteral("from"), QStringLiteral("date"),
+                 QStringLiteral("cultivar"), QStringLiteral("source"), QStringLiteral("size"),
+                 QStringLiteral("cooling-unit"), QStringLiteral("intermediate-unit")},
+     .run = runSchedule,
+     .fonts = cli::NeedsFonts::Windows});
+
+const cli::Registration
+    programme(QStringLiteral("report programme"),
+              {.summary = QStringLiteral("a stored forcing programme with its season chart into a PDF file"),
+               .usage = QStringLiteral("--db DB --name NAME --out FILE.pdf"),
+               .options = {QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("name")},
+               .run = runProgramme,
+               .fonts = cli::NeedsFonts::Windows});
 
 } // namespace

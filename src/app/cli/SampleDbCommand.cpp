@@ -1,35 +1,33 @@
-// kelvadorn-cli sample-db --db FOLDER|URI: a new database folder with the demonstration data.
+// kelvadorn-cli sample-db --db DB: a new database with the demonstration data.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/cultivardb/SampleDatabase.h"
-#include "engine/database/DatabaseLocation.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
 
 namespace {
 
-int run(const QStringList &args)
+int run(const kv::cli::CliOptions &options)
 {
-    const kv::cli::CliOptions options(args, {QStringLiteral("db"), QStringLiteral("sample")});
-    const QString folder = options.required(QStringLiteral("db"));
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
     QString sampleFolder = options.value(QStringLiteral("sample"));
     if (sampleFolder.isEmpty())
         sampleFolder = kv::SampleDatabase::FindSampleFolder();
-    // A server database is named by its address; a folder is made when missing.
-    const bool server = kv::DatabaseLocation::onServer(folder);
-    const QString path = server ? folder : QDir(folder).absolutePath();
-    if (!server && !QDir().mkpath(path))
-        throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(path));
-    kv::SampleDatabase::Create(path, sampleFolder);
-    kv::cli::printLine(
-        QStringLiteral("Sample cultivar database (demonstration data) created in %1").arg(path));
+    // A folder is made when missing; a server database is there already.
+    if (!database.onServer() && !QDir().mkpath(database.folder()))
+        throw kv::EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(database.folder()));
+    kv::SampleDatabase::Create(database.place(), sampleFolder);
+    kv::cli::printLine(QStringLiteral("Sample cultivar database (demonstration data) created in %1")
+                           .arg(database.shownName()));
     return 0;
 }
 
-const kv::cli::Registration registration(
-    QStringLiteral("sample-db"),
-    QStringLiteral("--db FOLDER|URI: create a database with the sample cultivars"),
-    [](const QStringList &args) { return kv::cli::runCommand("sample-db", [&] { return run(args); }); });
+const kv::cli::Registration
+    registration(QStringLiteral("sample-db"),
+                 {.summary = QStringLiteral("create a database with the sample cultivars"),
+                  .usage = QStringLiteral("--db FOLDER [--sample CSVFOLDER]"),
+                  .options = {QStringLiteral("db"), QStringLiteral("sample")},
+                  .run = run});
 
 } // namespace

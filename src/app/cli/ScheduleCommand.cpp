@@ -76,7 +76,7 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
             throw cli::UsageError(QStringLiteral("bad --values: ") + bad.message());
         }
     }
-    const QString folder = options.value(QStringLiteral("db"));
+    const QString folder = options.database(QStringLiteral("db")).databaseName();
     const QString cultivar = options.required(QStringLiteral("cultivar"));
     const QString size = options.required(QStringLiteral("size"));
     const QString source = options.has(QStringLiteral("source")) ? options.value(QStringLiteral("source"))
@@ -84,13 +84,8 @@ std::unique_ptr<SizeRecordValues> sizeRecord(const cli::CliOptions &options)
     return std::make_unique<StoredSizeRecord>(folder, cultivar, source, size);
 }
 
-int runSchedule(const QStringList &args)
+int runSchedule(const cli::CliOptions &options)
 {
-    const cli::CliOptions options(args,
-                                  {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
-                                   QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
-                                   QStringLiteral("cultivar"), QStringLiteral("source"),
-                                   QStringLiteral("size"), QStringLiteral("locale")});
     const int season = options.season(QStringLiteral("season"));
     const QString methodText = options.value(QStringLiteral("method"), QStringLiteral("grond"));
     const auto method = ScheduleScenario::parseMethod(methodText);
@@ -128,8 +123,16 @@ int runSchedule(const QStringList &args)
 
 const cli::Registration registration(
     QStringLiteral("schedule"),
-    QStringLiteral(
-        "forcing schedule after one changed date, as JSON (--season --method --from --date --values|--db)"),
-    [](const QStringList &args) { return cli::runCommand("schedule", [&] { return runSchedule(args); }); });
+    {.summary = QStringLiteral("forcing schedule after one changed date, as JSON"),
+     .usage = QStringLiteral("--season YEAR [--method grond|water|ijstulpen] "
+                             "--from g-stage|cooling-start|housing|harvest-end|record --date YYYY-MM-DD "
+                             "(--values \"DnaG20=21,Dk_p1=70,...,Kd_p4=18,Gstagemin=01/09\" | --db FOLDER "
+                             "--cultivar NAME [--source SOURCE] "
+                             "--size SIZE) [--locale nl_NL]"),
+     .options = {QStringLiteral("season"), QStringLiteral("method"), QStringLiteral("from"),
+                 QStringLiteral("date"), QStringLiteral("values"), QStringLiteral("db"),
+                 QStringLiteral("cultivar"), QStringLiteral("source"), QStringLiteral("size"),
+                 QStringLiteral("locale")},
+     .run = runSchedule});
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
-#include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
@@ -22,15 +21,15 @@ namespace {
 
 // The machine's own database (alias KELVA) is the one whose forced upgrade the
 // machine-wide settings ask for; another folder leaves them alone.
-bool isProgramDatabase(const QString &folder)
+bool isProgramDatabase(const kv::DatabaseLocation &database)
 {
-    kv::TSession &session = kv::TSession::Session();
-    if (!session.isAlias(QStringLiteral("KELVA")))
+    if (!kv::TSession::Session().isAlias(QStringLiteral("KELVA")))
         return false;
-    const QString path = kv::TDatabase::resolveFolder(QStringLiteral("KELVA"));
-    if (kv::DatabaseLocation::onServer(folder))
-        return path == folder;
-    return !path.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(folder).canonicalFilePath();
+    try {
+        return kv::DatabaseLocation::fromName(QStringLiteral("KELVA")).identity() == database.identity();
+    } catch (const kv::EDatabaseError &) {
+        return false; // an alias the program cannot read names no database
+    }
 }
 
 void clearForcedUpgrade()
@@ -46,14 +45,11 @@ void clearForcedUpgrade()
 const QStringList UpgradedTables{QStringLiteral("Cdata.DB"), QStringLiteral("Csizes.DB"),
                                  QStringLiteral("Sizes.DB")};
 
-int runUpgrade(const QStringList &args)
+int runUpgrade(const kv::cli::CliOptions &options)
 {
-    if (args.size() != 2 || args.first() != QLatin1String("--db"))
-        throw kv::cli::UsageError(QStringLiteral("usage: kelvadorn-cli upgrade --db FOLDER|URI"));
-    // A folder by its absolute path; a server database by its address.
-    const bool onServer = kv::DatabaseLocation::onServer(args.at(1));
-    const QString folder = onServer ? args.at(1) : QDir(args.at(1)).absolutePath();
-    if (!onServer) {
+    const kv::DatabaseLocation database = options.database(QStringLiteral("db"));
+    const QString folder = database.place();
+    if (!database.onServer()) {
         if (!QFileInfo(folder).isDir())
             throw kv::Exception(QStringLiteral("no such folder: %1").arg(folder));
         const QFileInfo file(QDir(folder).filePath(kv::TDatabase::FileName));
@@ -67,18 +63,18 @@ int runUpgrade(const QStringList &args)
 
     QStringList changes;
     {
-        kv::TDatabase database;
-        database.setDatabaseName(folder);
-        database.open();
+        kv::TDatabase opened;
+        opened.setDatabaseName(folder);
+        opened.open();
         for (const QString &table : UpgradedTables)
-            if (!kv::TTableCatalog(database).tableExists(table))
+            if (!kv::TTableCatalog(opened).tableExists(table))
                 throw kv::Exception(QStringLiteral("the database in %1 has no table %2: nothing was changed")
                                         .arg(folder, table));
         kv::dbmaint::TDBaseTableUpgrade upgrade(folder);
         upgrade.Run();
         // Only what was committed is reported: a failing run changed nothing.
         changes = upgrade.Changes();
-        database.close();
+        opened.close();
     }
     for (const QString &change : std::as_const(changes))
         kv::cli::printLine(change);
@@ -91,14 +87,16 @@ int runUpgrade(const QStringList &args)
         ini->WriteString(section, key, version);
         kv::cli::printLine(QStringLiteral("KDDBase.ini: version mark %1").arg(version));
     }
-    if (isProgramDatabase(folder))
+    if (isProgramDatabase(database))
         clearForcedUpgrade();
     return 0;
 }
 
-const kv::cli::Registration registration(
-    QStringLiteral("upgrade"),
-    QStringLiteral("bring the database in FOLDER or at URI up to date (--db FOLDER|URI)"),
-    [](const QStringList &args) { return kv::cli::runCommand("upgrade", [&] { return runUpgrade(args); }); });
+const kv::cli::Registration
+    registration(QStringLiteral("upgrade"),
+                 {.summary = QStringLiteral("bring the database in a folder or on a server up to date"),
+                  .usage = QStringLiteral("--db FOLDER|URI"),
+                  .options = {QStringLiteral("db")},
+                  .run = runUpgrade});
 
 } // namespace

@@ -1,6 +1,7 @@
 // kelvadorn-cli version [FILE]: the version information of a program file.
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliRegistry.h"
+#include "platform/core/Exceptions.h"
 #include "platform/version/FileVersion.h"
 
 #include <QCoreApplication>
@@ -9,19 +10,14 @@
 
 namespace {
 
-int runVersion(const QStringList &args)
+int runVersion(const kv::cli::CliOptions &options)
 {
-    if (args.size() > 1) {
-        std::fprintf(stderr, "usage: kelvadorn-cli version [FILE]\n");
-        return 2;
-    }
-    const QString file =
-        args.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/kelvadorn") : args.first();
-    if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "kelvadorn-cli: no such file: %s\n",
-                     kv::cli::printable(file).toUtf8().constData());
-        return 1;
-    }
+    const QStringList files = options.arguments();
+    const QString file = files.isEmpty()
+                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/kelvadorn")
+                             : files.first();
+    if (!QFileInfo(file).isFile())
+        throw kv::Exception(QStringLiteral("no such file: %1").arg(file));
     for (int index = 0; index < kv::VersionKeyCount; ++index)
         std::printf("%s: %s\n", qPrintable(kv::VersionKeyName(index)),
                     kv::FileVersionText(file, index).toUtf8().constData());
@@ -30,6 +26,10 @@ int runVersion(const QStringList &args)
 
 const kv::cli::Registration
     registration(QStringLiteral("version"),
-                 QStringLiteral("print the version information of FILE (default: kelvadorn)"), runVersion);
+                 {.summary = QStringLiteral("print the version information of FILE (default: kelvadorn)"),
+                  .usage = QStringLiteral("[FILE]"),
+                  .options = {},
+                  .arguments = 1,
+                  .run = runVersion});
 
 } // namespace

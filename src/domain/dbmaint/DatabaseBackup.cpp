@@ -14,15 +14,16 @@
 
 namespace kv::dbmaint {
 
-void DatabaseBackup::Backup(const QString &folder, const QString &file)
+void DatabaseBackup::Backup(const DatabaseLocation &location, const QString &file)
 {
-    DatabaseFileCopy::refuseServer(folder);
+    DatabaseFileCopy::refuseServer(location);
+    const QString folder = location.folder();
     const QString database = QDir(folder).filePath(TDatabase::FileName);
     if (!QFileInfo(database).isFile())
         throw Exception(QStringLiteral("no database in %1").arg(folder));
     // Written under a temporary name and put in place whole: a failed or killed backup
     // leaves the previous backup under this name as it was.
-    DatabaseFileCopy::copyFile(database, OutputFile::checked(file, DatabaseLocation::ownFiles(folder)));
+    DatabaseFileCopy::copyFile(database, OutputFile::checked(file, location.ownFiles()));
 }
 
 namespace {
@@ -59,12 +60,13 @@ QString keepReplaced(const QString &folder, const QString &database)
 
 } // namespace
 
-QString DatabaseBackup::Restore(const QString &folder, const QString &file)
+QString DatabaseBackup::Restore(const DatabaseLocation &location, const QString &file)
 {
-    DatabaseFileCopy::refuseServer(folder);
+    DatabaseFileCopy::refuseServer(location);
+    const QString folder = location.folder();
     if (!QFileInfo(folder).isDir())
         throw Exception(QStringLiteral("no such folder: %1").arg(folder));
-    for (const QString &own : DatabaseLocation::ownFiles(folder))
+    for (const QString &own : location.ownFiles())
         if (OutputFile::sameFile(file, own))
             throw Exception(QStringLiteral("%1 is the database's own file %2, not a backup").arg(file, own));
     DatabaseFileCopy::check(file);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/database/DatabaseLocation.h"
+
 #include <QString>
 
 namespace kv::dbmaint {
@@ -14,11 +16,12 @@ namespace kv::dbmaint {
 // replayed into the restored copy.
 class DatabaseBackup {
 public:
-    // Writes the database of folder to file (replaced when it exists). Throws Exception.
-    static void Backup(const QString &folder, const QString &file);
-    // Replaces the database of folder by the copy in file; returns the file that keeps
+    // Writes the database of a folder to file (replaced when it exists). Throws
+    // Exception, also for a database on a server.
+    static void Backup(const DatabaseLocation &database, const QString &file);
+    // Replaces the database of a folder by the copy in file; returns the file that keeps
     // the replaced database (empty when the folder had none). Throws Exception.
-    static QString Restore(const QString &folder, const QString &file);
+    static QString Restore(const DatabaseLocation &database, const QString &file);
 };
 
 } // namespace kv::dbmaint

@@ -3,7 +3,6 @@
 #include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
-#include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/sql/SqlStatement.h"
 #include "platform/core/Exceptions.h"
@@ -24,17 +23,6 @@ QString quoted(const QStringList &names)
     for (const QString &name : names)
         parts << SqlStatement::quoteIdentifier(name);
     return parts.join(QLatin1String(", "));
-}
-
-// One spelling of a name's database for every way of writing it, to tell when source
-// and target are the same.
-QString identity(const QString &name)
-{
-    const QString folder = DatabaseLocation::folder(name);
-    if (folder.isEmpty())
-        return PgConnection::libpqUri(TDatabase::resolveFolder(name));
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
 }
 
 // Copies the records of one table in their order, each with its record number, so that
@@ -100,15 +88,12 @@ bool holdsSameRecords(TDatabase &source, TDatabase &target, const QStringList &t
     return true;
 }
 
-// A name as messages show it: a server address without its password.
-QString shown(const QString &name)
-{
-    return PgConnection::maskPasswords(name);
-}
-
 } // namespace
 
-DatabaseCopy::DatabaseCopy(QString from, QString to) : from_(std::move(from)), to_(std::move(to)) {}
+DatabaseCopy::DatabaseCopy(DatabaseLocation from, DatabaseLocation to)
+    : from_(std::move(from)), to_(std::move(to))
+{
+}
 
 void DatabaseCopy::line(const QString &text) const
 {
@@ -120,20 +105,21 @@ void DatabaseCopy::Run()
 {
     committed_ = false;
     // Opening a folder makes a database in it: a source must be one already.
-    if (!DatabaseLocation::holdsDatabase(from_))
-        throw Exception(QStringLiteral("%1 holds no cultivar database; nothing copied").arg(shown(from_)));
-    if (identity(from_) == identity(to_))
+    if (!from_.holdsDatabase())
         throw Exception(
-            QStringLiteral("%1 and %2 are the same database; nothing copied").arg(shown(from_), shown(to_)));
-    const std::shared_ptr<TDatabase> source = TDatabase::acquire(from_);
+            QStringLiteral("%1 holds no cultivar database; nothing copied").arg(from_.shownName()));
+    if (from_.identity() == to_.identity())
+        throw Exception(QStringLiteral("%1 and %2 are the same database; nothing copied")
+                            .arg(from_.shownName(), to_.shownName()));
+    const std::shared_ptr<TDatabase> source = TDatabase::acquire(from_.databaseName());
     const QStringList tables = TTableCatalog(*source).tableNames();
     if (tables.isEmpty())
-        throw Exception(QStringLiteral("%1 holds no cultivar tables; nothing copied").arg(shown(from_)));
+        throw Exception(QStringLiteral("%1 holds no cultivar tables; nothing copied").arg(from_.shownName()));
 
     // A target folder that a failed copy made goes again, with what the copy put in it
     // (a server database's transaction takes its part back; an existing folder keeps its
     // empty tables).
-    const QString targetFolder = DatabaseLocation::folder(to_);
+    const QString targetFolder = to_.folder();
     QStringList madeFolders;
     QStringList madeFiles;
     if (!targetFolder.isEmpty()) {
@@ -146,11 +132,11 @@ void DatabaseCopy::Run()
     }
     try {
         TDatabase target;
-        target.setDatabaseName(to_);
+        target.setDatabaseName(to_.databaseName());
         target.setCreateIfMissing(true);
         target.open();
         if (target.readOnly())
-            throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(shown(to_)));
+            throw Exception(QStringLiteral("%1 is read-only; nothing copied").arg(to_.shownName()));
         TTableCatalog targetCatalog(target);
         for (const QString &table : targetCatalog.tableNames()) {
             if (targetCatalog.recordCount(table) == 0)
@@ -159,13 +145,14 @@ void DatabaseCopy::Run()
             // finds it and only makes sure of the settings.
             if (holdsSameRecords(*source, target, tables)) {
                 const QString iniLine = copyIniFile();
-                line(QStringLiteral("%1 already holds a complete copy of %2").arg(shown(to_), shown(from_)));
+                line(QStringLiteral("%1 already holds a complete copy of %2")
+                         .arg(to_.shownName(), from_.shownName()));
                 if (!iniLine.isEmpty())
                     line(iniLine);
                 return;
             }
             throw Exception(
-                QStringLiteral("%1 already holds records (%2); nothing copied").arg(shown(to_), table));
+                QStringLiteral("%1 already holds records (%2); nothing copied").arg(to_.shownName(), table));
         }
         copyInto(*source, target, tables);
     } catch (...) {
@@ -234,8 +221,8 @@ void DatabaseCopy::copyInto(TDatabase &source, TDatabase &target, const QStringL
 
 QString DatabaseCopy::copyIniFile() const
 {
-    const QString fromFolder = DatabaseLocation::folder(from_);
-    const QString toFolder = DatabaseLocation::folder(to_);
+    const QString fromFolder = from_.folder();
+    const QString toFolder = to_.folder();
     if (!fromFolder.isEmpty() && !toFolder.isEmpty()) {
         // Between folders the file is copied whole, comments and all, and put in place
         // in one step.
@@ -249,10 +236,10 @@ QString DatabaseCopy::copyIniFile() const
     }
     // To or from a server database: value by value; on a server inside the copy's
     // transaction (the target's open connection is the one the settings use).
-    const QList<TCustomIniFile::Value> values = TDatabaseIni::open(from_)->ReadAll();
+    const QList<TCustomIniFile::Value> values = TDatabaseIni::open(from_.databaseName())->ReadAll();
     if (values.isEmpty())
         return QString();
-    const std::unique_ptr<TCustomIniFile> target = TDatabaseIni::open(to_);
+    const std::unique_ptr<TCustomIniFile> target = TDatabaseIni::open(to_.databaseName());
     for (const TCustomIniFile::Value &value : values)
         target->WriteString(value.section, value.ident, value.value);
     return QStringLiteral("%1: %2 values copied").arg(TDatabaseIni::FileName).arg(values.size());

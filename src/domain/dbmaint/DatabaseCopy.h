@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/database/DatabaseLocation.h"
+
 #include <QString>
 #include <functional>
 
@@ -19,7 +21,7 @@ namespace kv::dbmaint {
 // source is only read.
 class DatabaseCopy {
 public:
-    DatabaseCopy(QString from, QString to);
+    DatabaseCopy(DatabaseLocation from, DatabaseLocation to);
     // Throws Exception; on any error the target's tables stay as they were.
     void Run();
     // One line per table copied ("Cdata.DB: 72 records") and one for the ini file.
@@ -32,8 +34,8 @@ private:
     void copyInto(TDatabase &source, TDatabase &target, const QStringList &tables);
     // Copies the settings kept beside the tables; the line that says so, or "".
     QString copyIniFile() const;
-    QString from_;
-    QString to_;
+    DatabaseLocation from_;
+    DatabaseLocation to_;
     bool committed_ = false;
 };
 

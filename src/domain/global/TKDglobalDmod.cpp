@@ -97,12 +97,11 @@ void TKDglobalDmod::KDglobalDmodCreate()
         KDDatabase.setAliasName(KelvaAlias);
         // The program's own database: its first start makes it (a linked database never).
         KDDatabase.setCreateIfMissing(true);
-        const QString folder = TDatabase::resolveFolder(KelvaAlias);
-        const bool newFile = !DatabaseLocation::onServer(folder) &&
-                             !QFileInfo::exists(QDir(folder).filePath(TDatabase::FileName));
+        const DatabaseLocation database = DatabaseLocation::fromName(KelvaAlias);
+        const bool newFile = !database.onServer() && !database.holdsDatabase();
         KDDatabase.open();
         if (newFile)
-            ShareWithFolderGroup(QDir(folder).filePath(TDatabase::FileName));
+            ShareWithFolderGroup(QDir(database.folder()).filePath(TDatabase::FileName));
         if (!KDDatabase.readOnly())
             CreateCultivarTablesWhenNew(KDDatabase);
         if (KDDatabase.readOnly()) {

@@ -116,10 +116,10 @@ void DatabaseFileCopy::check(const QString &file)
                 .arg(file, result.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db.get())) : result));
 }
 
-void DatabaseFileCopy::refuseServer(const QString &name)
+void DatabaseFileCopy::refuseServer(const DatabaseLocation &database)
 {
-    if (DatabaseLocation::onServer(name))
-        throwNoFileOnServer(PgConnection::displayName(TDatabase::resolveFolder(name)));
+    if (database.onServer())
+        throwNoFileOnServer(PgConnection::displayName(database.address()));
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 
 namespace kv {
 
+class DatabaseLocation;
 class TDatabase;
 
 // Backup files of a database folder's storage file. A copy is taken with SQLite's
@@ -20,9 +21,8 @@ public:
     static void copy(TDatabase &database, const QString &target);
     // Throws unless file is a sound database copy.
     static void check(const QString &file);
-    // Throws, saying that its backups are the server's, when name (a folder, an alias or
-    // a server address) is a database on a server.
-    static void refuseServer(const QString &name);
+    // Throws, saying that its backups are the server's, when the database is on a server.
+    static void refuseServer(const DatabaseLocation &database);
 };
 
 } // namespace kv

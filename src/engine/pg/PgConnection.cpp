@@ -56,9 +56,11 @@ PgErrors::Failure failureOf(const PGresult *result, const PGconn *conn)
     return failure;
 }
 
-// A connection URI must not carry a password.
-void refusePassword(const QString &uri)
+} // namespace
+
+void PgConnection::checkAddress(const QString &address)
 {
+    const QString uri = libpqUri(address);
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(uri.toUtf8().constData(), &error);
     if (!options) {
@@ -71,6 +73,16 @@ void refusePassword(const QString &uri)
         throw EDatabaseError(
             QStringLiteral("Not a database address: %1 (%2)").arg(PgConnection::displayName(uri), reason));
     }
+    PQconninfoFree(options);
+}
+
+namespace {
+
+// A connection URI must not carry a password.
+void refusePassword(const QString &uri)
+{
+    PgConnection::checkAddress(uri);
+    PQconninfoOption *options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
     bool password = false;
     for (PQconninfoOption *option = options; option->keyword; ++option)
         password = password || (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val);

@@ -55,6 +55,8 @@ public:
 
     // Whether an alias value names a server database rather than a folder.
     static bool isServerUri(const QString &aliasValue);
+    // Throws EDatabaseError when a server address is not one libpq can read.
+    static void checkAddress(const QString &address);
     // The URI as messages show it: scheme, host and database, without user options.
     static QString displayName(const QString &uri);
     // The URI as libpq reads it: the scheme in the small letters it requires, so that

@@ -3,9 +3,10 @@
 #include "domain/cultivardb/TDMod.h"
 #include "domain/global/KDglobal.h"
 #include "domain/global/TKDglobalDmod.h"
-#include "engine/database/TDatabase.h"
+#include "engine/database/DatabaseLocation.h"
 #include "engine/session/TSession.h"
 #include "import/ParadoxStartupOffer.h"
+#include "platform/core/Exceptions.h"
 #include "platform/settings/THMRegistry.h"
 #include "platform/ui/Ui.h"
 #include "ui/cultivardb/TBroeiDataOptDlg.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace kv {
 
@@ -64,11 +66,21 @@ void KelvadornStartup::CreateForms()
         const QString kelva = QStringLiteral("KELVA");
         if (!TSession::Session().isAlias(kelva))
             return;
-        const QString folder = TDatabase::resolveFolder(kelva);
+        // Earlier tables are taken over into a folder; a server database has none. An
+        // alias the program cannot read is reported once, when the database is opened.
+        std::optional<DatabaseLocation> found;
+        try {
+            found = DatabaseLocation::fromName(kelva);
+        } catch (const EDatabaseError &) {
+            return;
+        }
+        const DatabaseLocation &database = *found;
+        if (database.onServer())
+            return;
         // Not now: the folder stays exactly as it was, so the offer comes again next start.
-        withoutDatabase = paradox::ParadoxStartupOffer::Run(folder, FileVersionStr()) ==
+        withoutDatabase = paradox::ParadoxStartupOffer::Run(database.folder(), FileVersionStr()) ==
                               paradox::ParadoxStartupOffer::Outcome::Postponed &&
-                          !QFileInfo::exists(QDir(folder).filePath(TDatabase::FileName));
+                          !database.holdsDatabase();
     });
     globalDmod_ = std::make_unique<TKDglobalDmod>();
     if (withoutDatabase)

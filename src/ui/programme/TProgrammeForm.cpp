@@ -928,7 +928,7 @@ QString TProgrammeForm::chooseFile(const QString &title, const QString &suggeste
     if (!path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
         path += QLatin1Char('.') + extension;
     // Never over the database's own files.
-    return OutputFile::checked(path, DatabaseLocation::ownFiles(session_->databaseName()));
+    return OutputFile::checked(path, DatabaseLocation::fromName(session_->databaseName()).ownFiles());
 }
 
 void TProgrammeForm::PdfBtnClick()
@@ -959,7 +959,7 @@ void TProgrammeForm::CsvBtnClick()
     ExportFile::write(path,
                       orders ? ProgrammeCsv::orders(session_->result())
                              : ProgrammeCsv::weeks(session_->programme(), session_->result()),
-                      DatabaseLocation::ownFiles(session_->databaseName()));
+                      DatabaseLocation::fromName(session_->databaseName()).ownFiles());
 }
 
 void TProgrammeForm::AgendaBtnClick()
@@ -970,7 +970,7 @@ void TProgrammeForm::AgendaBtnClick()
     if (path.isEmpty())
         return;
     ExportFile::write(path, ProgrammeCalendar::write(session_->programme(), session_->result(), Clock::now()),
-                      DatabaseLocation::ownFiles(session_->databaseName()));
+                      DatabaseLocation::fromName(session_->databaseName()).ownFiles());
 }
 
 bool TProgrammeForm::eventFilter(QObject *watched, QEvent *event)
