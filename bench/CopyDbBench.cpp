@@ -17,7 +17,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "support/Cli.h"
 #include "support/TestEnvironment.h"
 

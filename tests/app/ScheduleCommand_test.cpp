@@ -16,7 +16,7 @@
 
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 using kv::examples::ScheduleExample;
 using namespace kv;

@@ -6,7 +6,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "import/ParadoxFolderImport.h"
 #include "import/ParadoxStartupOffer.h"
 #include "platform/core/DateTime.h"

@@ -4,7 +4,7 @@
 #include "ParadoxFixture.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "import/ParadoxFolderImport.h"
 #include "support/Cli.h"
 #include "support/Errors.h"

@@ -3,7 +3,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TLiveSessions.h"
 #include "engine/dataset/TRecordLocks.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>

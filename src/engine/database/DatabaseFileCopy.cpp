@@ -3,8 +3,8 @@
 #include "engine/database/DatabaseLocation.h"
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqlFunctions.h"
+#include "engine/sqlite/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
 

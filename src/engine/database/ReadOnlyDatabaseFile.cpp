@@ -4,9 +4,9 @@
 #include "engine/pg/PgConnection.h"
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqlStatement.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqlFunctions.h"
+#include "engine/sqlite/SqliteConnection.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>

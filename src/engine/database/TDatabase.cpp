@@ -6,8 +6,8 @@
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqlFunctions.h"
+#include "engine/sqlite/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "engine/dataset/TFilterExpression.h"
 #include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlRowSink.h"
-#include "engine/sql/SqlStatement.h"
-#include "engine/sql/WesternCollation.h"
+#include "engine/sqlite/SqlRowSink.h"
+#include "engine/storage/SqlStatement.h"
+#include "engine/text/WesternCollation.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "engine/pg/PgSqlConnection.h"
 
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/pg/PgConnection.h"
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "engine/schema/TTableCatalog.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/schema/TTableDef.h"
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <QStringList>
 

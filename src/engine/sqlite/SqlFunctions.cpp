@@ -1,8 +1,8 @@
-#include "engine/sql/SqlFunctions.h"
+#include "engine/sqlite/SqlFunctions.h"
 
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlRowSink.h"
-#include "engine/sql/WesternCollation.h"
+#include "engine/sqlite/SqlRowSink.h"
+#include "engine/sqlite/SqliteErrors.h"
+#include "engine/text/WesternCollation.h"
 
 #include <QString>
 
@@ -46,6 +46,27 @@ void row(sqlite3_context *context, int count, sqlite3_value **arguments)
     sqlite3_result_null(context);
 }
 
+int collate(void *, int na, const void *a, int nb, const void *b)
+{
+    return WesternCollation::compareUtf8(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
+}
+
+void prefixBound(sqlite3_context *context, sqlite3_value *pattern, bool high)
+{
+    const QByteArray bound = WesternCollation::prefixBound(textArgument(pattern), high);
+    sqlite3_result_text(context, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+}
+
+void prefixLow(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    prefixBound(context, arguments[0], false);
+}
+
+void prefixHigh(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    prefixBound(context, arguments[0], true);
+}
+
 } // namespace
 
 void SqlFunctions::registerAll(sqlite3 *db)
@@ -55,9 +76,17 @@ void SqlFunctions::registerAll(sqlite3 *db)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "kv_row", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, row,
                                         nullptr, nullptr, nullptr);
+    // The collation and the two bounds of a typed prefix in it (see WesternCollation).
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "KV_WE", SQLITE_UTF8, nullptr, collate, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "kv_prefix_low", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        prefixLow, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "kv_prefix_high", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        prefixHigh, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        SqlErrors::raise(db, rc);
-    WesternCollation::registerWith(db);
+        SqliteErrors::raise(db, rc);
 }
 
 } // namespace kv

@@ -1,4 +1,4 @@
-#include "engine/sql/SqlRowSink.h"
+#include "engine/sqlite/SqlRowSink.h"
 
 #include <sqlite3.h>
 

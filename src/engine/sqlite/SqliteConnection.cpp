@@ -1,7 +1,8 @@
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqliteConnection.h"
 
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/sqlite/SqliteErrors.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <limits>
@@ -16,7 +17,7 @@ SqliteCursor::SqliteCursor(sqlite3 *db, const QString &sql) : db_(db)
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                       &stmt_, nullptr);
     if (rc != SQLITE_OK)
-        SqlErrors::raise(db, rc);
+        SqliteErrors::raise(db, rc);
 }
 
 SqliteCursor::~SqliteCursor()
@@ -59,7 +60,7 @@ void SqliteCursor::bind(int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
-        SqlErrors::raise(db_, rc);
+        SqliteErrors::raise(db_, rc);
 }
 
 bool SqliteCursor::step()
@@ -72,7 +73,7 @@ bool SqliteCursor::step()
     const int extended = sqlite3_extended_errcode(db_);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_reset(stmt_);
-    SqlErrors::raise(extended, message);
+    SqliteErrors::raise(extended, message);
 }
 
 void SqliteCursor::reset()
@@ -360,11 +361,12 @@ qint64 SqliteConnection::writeRows(const QString &table, const QStringList &colu
             const int rc = sqlite3_step(statement);
             sqlite3_reset(statement);
             if (rc != SQLITE_DONE)
-                throw EDatabaseError(QStringLiteral("%1, record %2: %3")
-                                         .arg(table)
-                                         .arg(written + 1)
-                                         .arg(SqlErrors::translate(sqlite3_extended_errcode(db_),
-                                                                   QString::fromUtf8(sqlite3_errmsg(db_)))));
+                throw EDatabaseError(
+                    QStringLiteral("%1, record %2: %3")
+                        .arg(table)
+                        .arg(written + 1)
+                        .arg(SqliteErrors::translate(sqlite3_extended_errcode(db_),
+                                                     QString::fromUtf8(sqlite3_errmsg(db_)))));
             ++written;
             if (progress && written % 4096 == 0)
                 progress(written);
@@ -460,6 +462,25 @@ void SqliteConnection::detachCopySources() noexcept
                          .constData(),
                      nullptr, nullptr, nullptr);
     copySources_.clear();
+}
+
+// The column type that gives the stored values their affinity.
+QString SqliteConnection::columnType(TFieldType type) const
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftBoolean:
+        return QStringLiteral("INTEGER");
+    case TFieldType::ftCurrency:
+    case TFieldType::ftFloat:
+    case TFieldType::ftDate:
+        return QStringLiteral("REAL");
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        return QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
 }
 
 } // namespace kv

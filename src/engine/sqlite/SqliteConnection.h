@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <QMap>
 #include <vector>
@@ -62,7 +62,7 @@ public:
     QString orderTerm(const QString &quotedColumn, bool text) const override;
     QString orderEquals(const QString &quotedColumn) const override;
     QString prefixRange(const QString &quotedColumn) const override;
-    QString columnType(TFieldType type) const override { return sqliteColumnType(type); }
+    QString columnType(TFieldType type) const override;
     QString rowIdColumn() const override { return QString(); }
     QString caseInsensitive() const override { return QStringLiteral("COLLATE NOCASE"); }
 

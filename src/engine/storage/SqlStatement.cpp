@@ -1,7 +1,7 @@
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqliteConnection.h"
 
 #include <sqlite3.h>
 

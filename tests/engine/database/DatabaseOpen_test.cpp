@@ -1,7 +1,7 @@
 #include "../EngineFixture.h"
 
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <sqlite3.h>

@@ -6,8 +6,8 @@
 
 #include "domain/cultivardb/TDMod.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/sqlite/SqlFunctions.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Clock.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/cultivardb/TCdataForm.h"
