@@ -17,6 +17,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
+#include "engine/sqlite/SqliteConnection.h"
 #include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
@@ -36,6 +37,12 @@
 namespace kv::bench {
 
 namespace {
+
+// The floor reads the database file with SQLite itself, through the engine's own connection.
+sqlite3 *sqliteHandle(TDatabase &database)
+{
+    return static_cast<SqliteConnection &>(database.connection()).handle();
+}
 
 const QString Schema = QStringLiteral("kelvadorn_bench");
 // The engine's catalogue of the tables' definitions, copied with them.
@@ -117,7 +124,7 @@ double folderFloor(const QString &source, const QString &target)
     database.setDatabaseName(target);
     database.setCreateIfMissing(true);
     database.open();
-    sqlite3 *db = database.handle();
+    sqlite3 *db = sqliteHandle(database);
     exec(db, QStringLiteral("ATTACH DATABASE '%1' AS src")
                  .arg(QDir(source).filePath(TDatabase::FileName).replace(u'\'', QLatin1String("''"))));
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));

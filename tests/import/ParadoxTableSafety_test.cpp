@@ -27,7 +27,7 @@ int CultivarCount(const QString &folder)
     TDatabase db;
     db.setDatabaseName(folder);
     db.open();
-    return SqlStatement::scalar(db.handle(), QStringLiteral("SELECT count(*) FROM \"Cdata.DB\""), {}).toInt();
+    return SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\""), {}).toInt();
 }
 
 struct Damage {

@@ -1,10 +1,12 @@
 #include "engine/sqlite/SqlFunctions.h"
 
-#include "engine/sqlite/SqlRowSink.h"
 #include "engine/sqlite/SqliteErrors.h"
+#include "engine/storage/SqlRowSink.h"
 #include "engine/text/WesternCollation.h"
 
 #include <QString>
+#include <algorithm>
+#include <array>
 
 #include <sqlite3.h>
 
@@ -39,10 +41,36 @@ void match(sqlite3_context *context, int, sqlite3_value **arguments)
 
 void row(sqlite3_context *context, int count, sqlite3_value **arguments)
 {
-    auto *sink = static_cast<SqlRowSink *>(sqlite3_value_pointer(arguments[0], SqlRowSink::PointerType));
-    if (sink && count >= 3)
-        sink->receive(sqlite3_value_int64(arguments[1]), sqlite3_value_int(arguments[2]), arguments + 3,
-                      count - 3);
+    auto *sink =
+        static_cast<SqlRowSink *>(sqlite3_value_pointer(arguments[0], SqlFunctions::RowSinkPointerType));
+    if (sink && count >= 3) {
+        // Filled anew for every record: no cell is made for nothing.
+        thread_local std::array<SqlCell, SqlFunctions::RowSinkChunk> cells;
+        const int values = std::min(count - 3, SqlFunctions::RowSinkChunk);
+        for (int i = 0; i < values; ++i) {
+            sqlite3_value *value = arguments[3 + i];
+            SqlCell &cell = cells[std::size_t(i)];
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_NULL:
+                cell.type = SqlCell::Null;
+                break;
+            case SQLITE_INTEGER:
+                cell.type = SqlCell::Integer;
+                cell.integer = sqlite3_value_int64(value);
+                break;
+            case SQLITE_FLOAT:
+                cell.type = SqlCell::Real;
+                cell.real = sqlite3_value_double(value);
+                break;
+            default:
+                cell.type = SqlCell::Text;
+                cell.utf8 = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                cell.bytes = sqlite3_value_bytes(value);
+            }
+        }
+        sink->receive(sqlite3_value_int64(arguments[1]), sqlite3_value_int(arguments[2]), cells.data(),
+                      values);
+    }
     sqlite3_result_null(context);
 }
 

@@ -1,29 +1,8 @@
 #include "engine/storage/SqlStatement.h"
 
-#include "engine/database/TDatabase.h"
-#include "engine/sqlite/SqliteConnection.h"
-
-#include <sqlite3.h>
-
 namespace kv {
 
-namespace {
-SqlConnection &connectionOf(TDatabase &database)
-{
-    return database.connection();
-}
-} // namespace
-
 SqlStatement::SqlStatement(SqlConnection &connection, const QString &sql) : cursor_(connection.prepare(sql))
-{
-}
-
-SqlStatement::SqlStatement(TDatabase &database, const QString &sql)
-    : SqlStatement(connectionOf(database), sql)
-{
-}
-
-SqlStatement::SqlStatement(sqlite3 *db, const QString &sql) : cursor_(std::make_unique<SqliteCursor>(db, sql))
 {
 }
 
@@ -36,27 +15,21 @@ SqlStatement &SqlStatement::bindAll(const QVariantList &values, int first)
     return *this;
 }
 
-sqlite3_stmt *SqlStatement::handle() const
+void SqlStatement::handOver()
 {
-    const auto *sqlite = dynamic_cast<const SqliteCursor *>(cursor_.get());
-    return sqlite ? sqlite->handle() : nullptr;
+    const qint64 id = cursor_->int64(0);
+    const int count = cursor_->columnCount();
+    if (count <= 1)
+        afterStep_->receive(id, 0, nullptr, 0);
+    for (int column = 1; column < count; ++column) {
+        cursor_->cell(column, cell_);
+        afterStep_->receive(id, column - 1, &cell_, 1);
+    }
 }
 
 void SqlStatement::execute(SqlConnection &connection, const QString &sql, const QVariantList &params)
 {
     SqlStatement statement(connection, sql);
-    statement.bindAll(params);
-    statement.exec();
-}
-
-void SqlStatement::execute(TDatabase &database, const QString &sql, const QVariantList &params)
-{
-    execute(connectionOf(database), sql, params);
-}
-
-void SqlStatement::execute(sqlite3 *db, const QString &sql, const QVariantList &params)
-{
-    SqlStatement statement(db, sql);
     statement.bindAll(params);
     statement.exec();
 }
@@ -68,27 +41,6 @@ QVariant SqlStatement::scalar(SqlConnection &connection, const QString &sql, con
     return statement.step() ? statement.value(0) : QVariant();
 }
 
-QVariant SqlStatement::scalar(TDatabase &database, const QString &sql, const QVariantList &params)
-{
-    return scalar(connectionOf(database), sql, params);
-}
-
-QVariant SqlStatement::scalar(sqlite3 *db, const QString &sql, const QVariantList &params)
-{
-    SqlStatement statement(db, sql);
-    statement.bindAll(params);
-    return statement.step() ? statement.value(0) : QVariant();
-}
-
-bool SqlStatement::sorts(sqlite3 *db, const QString &sql)
-{
-    SqliteCursor plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    while (plan.step())
-        if (plan.text(3).contains(QLatin1String("TEMP B-TREE")))
-            return true;
-    return false;
-}
-
 QString SqlStatement::quoteIdentifier(const QString &name)
 {
     QString quoted = name;
@@ -97,14 +49,6 @@ QString SqlStatement::quoteIdentifier(const QString &name)
 }
 
 SqlTransaction::SqlTransaction(SqlConnection &connection) : connection_(connection)
-{
-    connection_.begin();
-}
-
-SqlTransaction::SqlTransaction(TDatabase &database) : SqlTransaction(connectionOf(database)) {}
-
-SqlTransaction::SqlTransaction(sqlite3 *db)
-    : borrowed_(std::make_unique<SqliteConnection>(db, false)), connection_(*borrowed_)
 {
     connection_.begin();
 }
