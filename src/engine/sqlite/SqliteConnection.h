@@ -76,6 +76,7 @@ public:
     QString orderEquals(const QString &quotedColumn) const override;
     QString prefixRange(const QString &quotedColumn) const override;
     QString columnType(TFieldType type) const override;
+    QString anyValueColumnType() const override { return QString(); }
     QString sinkColumns(const QStringList &quotedColumns) const override;
     int sinkParameters() const override { return 1; }
     QString rowIdColumn() const override { return QString(); }

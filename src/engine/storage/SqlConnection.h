@@ -130,6 +130,9 @@ public:
     // prefix twice).
     virtual QString prefixRange(const QString &quotedColumn) const = 0;
     virtual QString columnType(TFieldType type) const = 0;
+    // The column type of a catalogue column that holds a value of any field type (a
+    // default): empty where each value keeps its own type.
+    virtual QString anyValueColumnType() const = 0;
     // The select list of a read whose rows go to a row sink (SqlRowSink): the record number,
     // then the columns (quoted names), which the sink receives as its columns 0, 1, ...
     virtual QString sinkColumns(const QStringList &quotedColumns) const
@@ -213,8 +216,12 @@ public:
     // holds the whole file already.)
     virtual void serialize(const QString &name) { Q_UNUSED(name) }
 
-    // The server session of this connection (0 on SQLite), and whether another one is
-    // still connected: record locks of a session that has gone are void.
+    // Where the storage knows its connections as sessions (a server): the column that
+    // names the session in the engine's lock and session tables (empty where there are
+    // none), this connection's session, and whether another one is still connected. An
+    // entry of a session that has gone is void, from whichever host it was written;
+    // without sessions only the program that wrote an entry can tell.
+    virtual QString sessionColumn() const { return QString(); }
     virtual qint64 sessionId() const { return 0; }
     virtual bool sessionAlive(qint64 sessionId) { return sessionId != 0; }
 };
