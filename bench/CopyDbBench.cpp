@@ -228,11 +228,11 @@ double serverFloor(const QString &source, const QString &uri)
         run("BEGIN", PGRES_COMMAND_OK);
         for (const QString &table : std::as_const(tables)) {
             const QString storage = TTableCatalog::storageName(table);
-            const QStringList columns = columnsOf(from.handle(), QStringLiteral("main"), storage);
+            const QStringList columns = columnsOf(sqliteHandle(from), QStringLiteral("main"), storage);
             run(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(q(storage), columns.join(u',')).toUtf8(),
                 PGRES_COPY_IN);
             sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(from.handle(),
+            sqlite3_prepare_v2(sqliteHandle(from),
                                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                    .arg(columns.join(u','), q(storage))
                                    .toUtf8()

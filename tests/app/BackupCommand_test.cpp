@@ -126,8 +126,13 @@ TEST_F(BackupCommandTest, RestoreRemovesAStaleLogAndKeepsTheReplacedDatabase)
     {
         sqlite3 *crashed = nullptr;
         ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &crashed), SQLITE_OK);
-        SqlStatement::execute(crashed, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-        addCultivars(crashed, {QStringLiteral("Yokohama"), QStringLiteral("Zurel")});
+        // Written by SQLite itself, as a program that is killed next leaves it.
+        const QByteArray work =
+            QStringLiteral("PRAGMA wal_autocheckpoint=0; INSERT INTO %1 (Cultivar) VALUES "
+                           "('Yokohama'), ('Zurel');")
+                .arg(storage())
+                .toUtf8();
+        ASSERT_EQ(sqlite3_exec(crashed, work.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         for (const char *suffix : {"-wal", "-shm"})
             ASSERT_TRUE(QFile::copy(database + QString::fromLatin1(suffix),
                                     file("stale") + QString::fromLatin1(suffix)));
