@@ -1,8 +1,8 @@
 #include "domain/dbmaint/TableUse.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TLiveSessions.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TLiveSessions.h"
+#include "engine/database/TRecordLocks.h"
 
 namespace kv::dbmaint {
 

@@ -4,7 +4,7 @@
 #include "domain/cultivardb/TableRecordWriter.h"
 #include "domain/programme/Programme.h"
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"

@@ -1,7 +1,7 @@
 #include "engine/database/TDatabase.h"
 
-#include "engine/dataset/TLiveSessions.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TLiveSessions.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"

@@ -1,7 +1,7 @@
-#include "engine/dataset/TLiveSessions.h"
+#include "engine/database/TLiveSessions.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/session/TSession.h"
 #include "engine/storage/SqlStatement.h"
 

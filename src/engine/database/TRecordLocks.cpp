@@ -1,4 +1,4 @@
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 
 #include "engine/database/TDatabase.h"
 #include "engine/session/TSession.h"

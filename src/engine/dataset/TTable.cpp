@@ -1,10 +1,10 @@
 #include "engine/dataset/TTable.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/dataset/TDataLink.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TFilterExpression.h"
-#include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/storage/SqlRowSink.h"
 #include "engine/storage/SqlStatement.h"

@@ -1,7 +1,7 @@
 #include "../ChildProcess.h"
 #include "../EngineFixture.h"
 
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/schema/TRestructure.h"
 #include "engine/session/TSession.h"
 #include "engine/storage/SqlConnection.h"
