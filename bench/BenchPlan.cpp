@@ -2,7 +2,7 @@
 
 #include "domain/season/SeasonModel.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <algorithm>
 

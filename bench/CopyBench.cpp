@@ -12,7 +12,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/settings/THMRegistry.h"
 
 #include <QDir>

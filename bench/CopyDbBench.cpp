@@ -17,7 +17,8 @@
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/sqlite/SqliteConnection.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -36,6 +37,12 @@
 namespace kv::bench {
 
 namespace {
+
+// The floor reads the database file with SQLite itself, through the engine's own connection.
+sqlite3 *sqliteHandle(TDatabase &database)
+{
+    return static_cast<SqliteConnection &>(database.connection()).handle();
+}
 
 const QString Schema = QStringLiteral("kelvadorn_bench");
 // The engine's catalogue of the tables' definitions, copied with them.
@@ -117,7 +124,7 @@ double folderFloor(const QString &source, const QString &target)
     database.setDatabaseName(target);
     database.setCreateIfMissing(true);
     database.open();
-    sqlite3 *db = database.handle();
+    sqlite3 *db = sqliteHandle(database);
     exec(db, QStringLiteral("ATTACH DATABASE '%1' AS src")
                  .arg(QDir(source).filePath(TDatabase::FileName).replace(u'\'', QLatin1String("''"))));
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -221,11 +228,11 @@ double serverFloor(const QString &source, const QString &uri)
         run("BEGIN", PGRES_COMMAND_OK);
         for (const QString &table : std::as_const(tables)) {
             const QString storage = TTableCatalog::storageName(table);
-            const QStringList columns = columnsOf(from.handle(), QStringLiteral("main"), storage);
+            const QStringList columns = columnsOf(sqliteHandle(from), QStringLiteral("main"), storage);
             run(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(q(storage), columns.join(u',')).toUtf8(),
                 PGRES_COPY_IN);
             sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(from.handle(),
+            sqlite3_prepare_v2(sqliteHandle(from),
                                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                    .arg(columns.join(u','), q(storage))
                                    .toUtf8()

@@ -10,6 +10,7 @@
 #include "domain/cultivardb/TDMod.h"
 #include "engine/database/TDatabase.h"
 #include "engine/session/TSession.h"
+#include "engine/sqlite/SqliteConnection.h"
 #include "platform/settings/THMRegistry.h"
 #include "report/engine/ReportUnits.h"
 #include "report/engine/TReportShape.h"
@@ -29,6 +30,12 @@
 namespace kv::bench {
 
 namespace {
+
+// The floor reads the database file with SQLite itself, through the engine's own connection.
+sqlite3 *sqliteHandle(TDatabase &database)
+{
+    return static_cast<SqliteConnection &>(database.connection()).handle();
+}
 
 const char *cultivarColumns[] = {"Cultivar",       "Source", "Status",   "Remarks",           "Hoofdgroep",
                                  "BolArtikelcode", "Klasse", "CertifNr", "Country_of_Origin", "Artikelcode",
@@ -65,8 +72,10 @@ int drawStraight(const QString &folder, const QString &path)
     TDatabase database;
     database.setDatabaseName(folder + QStringLiteral("/."));
     database.open();
-    sqlite3_stmt *cultivars = select(database.handle(), "Cdata.DB", cultivarColumns, 13, "Cultivar, Source");
-    sqlite3_stmt *sizes = select(database.handle(), "Csizes.DB", sizeColumns, 24, "Cultivar, Source, Size");
+    sqlite3_stmt *cultivars =
+        select(sqliteHandle(database), "Cdata.DB", cultivarColumns, 13, "Cultivar, Source");
+    sqlite3_stmt *sizes =
+        select(sqliteHandle(database), "Csizes.DB", sizeColumns, 24, "Cultivar, Source, Size");
     bool sizeRow = sqlite3_step(sizes) == SQLITE_ROW;
 
     QPdfWriter writer(path);

@@ -1,6 +1,6 @@
 #include "bench/PlainSqlite.h"
 
-#include "engine/sql/SqlFunctions.h"
+#include "engine/sqlite/SqlFunctions.h"
 
 #include <cstdio>
 

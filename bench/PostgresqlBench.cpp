@@ -14,7 +14,7 @@
 #include "engine/dataset/TTable.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "bench/BenchRegistry.h"
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "tests/domain/upgrade/OldDatabase.h"
 
 #include <QElapsedTimer>

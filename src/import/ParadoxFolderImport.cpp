@@ -12,7 +12,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "import/ParadoxTable.h"
 #include "platform/core/Exceptions.h"
 

@@ -2,7 +2,7 @@
 // kv_prefix_high) as a loadable SQLite extension, so that the sqlite3 shell and other
 // SQLite tools can read, query and check a cultivar database:
 //   sqlite3 kelvadorn.sqlite '.load /usr/local/lib/kelvadorn/kelvadorn-sqlite' 'PRAGMA integrity_check'
-#include "engine/sql/SqlFunctions.h"
+#include "engine/sqlite/SqlFunctions.h"
 #include "platform/core/Exceptions.h"
 
 SQLITE_EXTENSION_INIT1

@@ -1,6 +1,6 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "support/Cli.h"
 #include "support/TestEnvironment.h"
 
@@ -36,7 +36,7 @@ QString storage()
     return SqlStatement::quoteIdentifier(TTableCatalog::storageName(QStringLiteral("Cdata.DB")));
 }
 
-void addCultivars(sqlite3 *db, const QStringList &names)
+void addCultivars(TDatabase &db, const QStringList &names)
 {
     for (const QString &name : names)
         SqlStatement::execute(db, QStringLiteral("INSERT INTO %1 (Cultivar) VALUES (?)").arg(storage()),
@@ -49,12 +49,11 @@ QStringList cultivarsIn(const QString &folder)
     TDatabase db;
     db.setDatabaseName(folder);
     db.open();
-    SqlStatement list(db.handle(),
-                      QStringLiteral("SELECT Cultivar FROM %1 ORDER BY Cultivar").arg(storage()));
+    SqlStatement list(db, QStringLiteral("SELECT Cultivar FROM %1 ORDER BY Cultivar").arg(storage()));
     QStringList names;
     while (list.step())
         names << list.text(0);
-    EXPECT_EQ(SqlStatement::scalar(db.handle(), QStringLiteral("PRAGMA quick_check")).toString(),
+    EXPECT_EQ(SqlStatement::scalar(db, QStringLiteral("PRAGMA quick_check")).toString(),
               QStringLiteral("ok"));
     return names;
 }
@@ -77,7 +76,7 @@ protected:
         db.setDatabaseName(folder);
         db.open();
         TTableCatalog(db).createTable(cultivars());
-        addCultivars(db.handle(), {QStringLiteral("Apeldoorn"), QStringLiteral("Christmas Dream")});
+        addCultivars(db, {QStringLiteral("Apeldoorn"), QStringLiteral("Christmas Dream")});
     }
     QString file(const char *name) const { return root.filePath(QString::fromLatin1(name)); }
     CliRun runCli(const QStringList &args) const
@@ -100,8 +99,8 @@ TEST_F(BackupCommandTest, BackupHoldsWhatIsStillInTheLogOfAWorkingProgram)
     TDatabase working;
     working.setDatabaseName(folder);
     working.open();
-    SqlStatement::execute(working.handle(), QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    addCultivars(working.handle(), {QStringLiteral("World")});
+    SqlStatement::execute(working, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    addCultivars(working, {QStringLiteral("World")});
     ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/kelvadorn.sqlite-wal")).size() > 0);
 
     const CliRun run = runCli({QStringLiteral("backup"), QStringLiteral("--db"), folder,
@@ -127,8 +126,13 @@ TEST_F(BackupCommandTest, RestoreRemovesAStaleLogAndKeepsTheReplacedDatabase)
     {
         sqlite3 *crashed = nullptr;
         ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &crashed), SQLITE_OK);
-        SqlStatement::execute(crashed, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-        addCultivars(crashed, {QStringLiteral("Yokohama"), QStringLiteral("Zurel")});
+        // Written by SQLite itself, as a program that is killed next leaves it.
+        const QByteArray work =
+            QStringLiteral("PRAGMA wal_autocheckpoint=0; INSERT INTO %1 (Cultivar) VALUES "
+                           "('Yokohama'), ('Zurel');")
+                .arg(storage())
+                .toUtf8();
+        ASSERT_EQ(sqlite3_exec(crashed, work.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         for (const char *suffix : {"-wal", "-shm"})
             ASSERT_TRUE(QFile::copy(database + QString::fromLatin1(suffix),
                                     file("stale") + QString::fromLatin1(suffix)));
@@ -179,11 +183,11 @@ TEST_F(BackupCommandTest, RestoreRefusesWhileAnotherProgramHasTheDatabaseOpen)
         db.setDatabaseName(folder);
         db.open();
         SqlStatement::execute(
-            db.handle(),
+            db,
             QStringLiteral("INSERT INTO kv_sessions (host, pid, started, user_name) VALUES (?, ?, "
                            "NULL, 'Jansen')"),
             {QSysInfo::machineHostName(), other.processId()});
-        addCultivars(db.handle(), {QStringLiteral("World")});
+        addCultivars(db, {QStringLiteral("World")});
     }
     const CliRun run = runCli({QStringLiteral("restore"), QStringLiteral("--db"), folder,
                                QStringLiteral("--from"), file("copy.sqlite")});

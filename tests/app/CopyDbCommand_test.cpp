@@ -3,7 +3,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/database/TDatabaseIni.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "support/Cli.h"
 #include "support/TestEnvironment.h"
 #include "support/TestStorage.h"

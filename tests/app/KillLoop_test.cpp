@@ -2,7 +2,7 @@
 // every kill the target is as it was or complete, and the next run finishes the work.
 // The delays come from a seed printed with the results (KELVADORN_KILL_SEED repeats a run).
 #include "domain/upgrade/OldDatabase.h"
-#include "engine/sql/SqlFunctions.h"
+#include "engine/sqlite/SqlFunctions.h"
 #include "import/OldInstallation.h"
 #include "support/Cli.h"
 #include "support/TestEnvironment.h"

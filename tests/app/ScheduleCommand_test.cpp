@@ -16,7 +16,7 @@
 
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 using kv::examples::ScheduleExample;
 using namespace kv;
@@ -156,10 +156,9 @@ TEST(ScheduleCommand, ReadsADatabaseInAReadOnlyFolder)
         sizes.primaryKeyCount = 3;
         TTableCatalog(db).createTable(sizes);
         SqlStatement::execute(
-            db.handle(),
-            QStringLiteral("INSERT INTO %1 VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, "
-                           "28, 24, 21, 18)")
-                .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(sizes.tableName))));
+            db, QStringLiteral("INSERT INTO %1 VALUES ('Apeldoorn', 'NL', '12/+', 21, 70, 84, 98, 105, "
+                               "28, 24, 21, 18)")
+                    .arg(SqlStatement::quoteIdentifier(TTableCatalog::storageName(sizes.tableName))));
     }
     ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/kelvadorn.sqlite-shm")));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

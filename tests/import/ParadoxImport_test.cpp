@@ -6,7 +6,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "import/ParadoxFolderImport.h"
 #include "import/ParadoxStartupOffer.h"
 #include "platform/core/DateTime.h"
@@ -26,7 +26,7 @@ QVariant Scalar(const QString &folder, const QString &sql, const QVariantList &p
     TDatabase db;
     db.setDatabaseName(folder);
     db.open();
-    return SqlStatement::scalar(db.handle(), sql, params);
+    return SqlStatement::scalar(db, sql, params);
 }
 
 // Every record of every cultivar table, in key order, as text.
@@ -42,9 +42,9 @@ QStringList Dump(const QString &folder)
         for (const TFieldDef &field : def.fields)
             columns << QStringLiteral("quote(%1)").arg(SqlStatement::quoteIdentifier(field.name));
         SqlStatement select(
-            db.handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
-                             .arg(columns.join(QStringLiteral(" || '|' || ")),
-                                  SqlStatement::quoteIdentifier(TTableCatalog::storageName(def.tableName))));
+            db, QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
+                    .arg(columns.join(QStringLiteral(" || '|' || ")),
+                         SqlStatement::quoteIdentifier(TTableCatalog::storageName(def.tableName))));
         while (select.step())
             out << def.tableName + QLatin1Char(':') + select.text(0);
     }
@@ -221,10 +221,10 @@ TEST_F(ParadoxTest, SampleDatabaseWrittenOutAndImportedBackIsIdentical)
             QStringList columns;
             for (const TFieldDef &field : def.fields)
                 columns << SqlStatement::quoteIdentifier(field.name);
-            SqlStatement select(db.handle(), QStringLiteral("SELECT %1 FROM %2")
-                                                 .arg(columns.join(QLatin1String(", ")),
-                                                      SqlStatement::quoteIdentifier(
-                                                          TTableCatalog::storageName(def.tableName))));
+            SqlStatement select(
+                db, QStringLiteral("SELECT %1 FROM %2")
+                        .arg(columns.join(QLatin1String(", ")),
+                             SqlStatement::quoteIdentifier(TTableCatalog::storageName(def.tableName))));
             while (select.step()) {
                 QVector<QVariant> record;
                 for (int i = 0; i < def.fields.size(); ++i) {
@@ -259,8 +259,7 @@ TEST_F(ParadoxTest, SecondImportNeedsReplaceAndReplaceKeepsABackup)
         database.setDatabaseName(db);
         database.open();
         SqlStatement::execute(
-            database.handle(),
-            QStringLiteral("UPDATE \"Cdata.DB\" SET Kleur = 'oranje' WHERE Cultivar = 'Abba'"));
+            database, QStringLiteral("UPDATE \"Cdata.DB\" SET Kleur = 'oranje' WHERE Cultivar = 'Abba'"));
     }
     const QStringList before = Dump(db);
 

@@ -4,7 +4,7 @@
 #include "ParadoxFixture.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "import/ParadoxFolderImport.h"
 #include "support/Cli.h"
 #include "support/Errors.h"
@@ -27,7 +27,7 @@ int CultivarCount(const QString &folder)
     TDatabase db;
     db.setDatabaseName(folder);
     db.open();
-    return SqlStatement::scalar(db.handle(), QStringLiteral("SELECT count(*) FROM \"Cdata.DB\""), {}).toInt();
+    return SqlStatement::scalar(db, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\""), {}).toInt();
 }
 
 struct Damage {

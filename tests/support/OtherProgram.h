@@ -2,7 +2,7 @@
 
 #include "engine/database/TDatabase.h"
 #include "engine/pg/PgSqlConnection.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

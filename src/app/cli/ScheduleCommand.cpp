@@ -3,7 +3,7 @@
 #include "domain/schedule/ScheduleScenario.h"
 #include "domain/schedule/StoredSizeRecord.h"
 #include "engine/database/ReadOnlyDatabaseFile.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QJsonArray>

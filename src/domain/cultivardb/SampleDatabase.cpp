@@ -6,7 +6,7 @@
 #include "domain/cultivardb/StockFigures.h"
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "engine/text/NumberText.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "domain/global/TProgressBox.h"
 #include "domain/records/TRecordRules.h"
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/messages/ResourceStrings.h"
 #include "platform/ui/Ui.h"
 

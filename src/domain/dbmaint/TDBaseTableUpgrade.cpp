@@ -6,7 +6,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/dataset/TTable.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <utility>

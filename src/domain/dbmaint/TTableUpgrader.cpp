@@ -4,7 +4,7 @@
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TRestructure.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 namespace kv::dbmaint {

@@ -1,12 +1,8 @@
 #include "domain/dbmaint/TableUse.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TLiveSessions.h"
-#include "engine/dataset/TRecordLocks.h"
-#include "engine/sql/SqlStatement.h"
-
-#include <QCoreApplication>
-#include <QSysInfo>
+#include "engine/database/TLiveSessions.h"
+#include "engine/database/TRecordLocks.h"
 
 namespace kv::dbmaint {
 
@@ -21,16 +17,7 @@ QString TableInUseBy(TDatabase &database, const QString &tableName)
     const QString present = sessions.otherLiveUser();
     if (!present.isEmpty())
         return present;
-    TRecordLocks(database).clearStaleLocks();
-    const QVariant user = SqlStatement::scalar(
-        database,
-        QStringLiteral("SELECT coalesce(user_name, '') FROM kv_locks WHERE table_name = ? "
-                       "AND NOT (host = ? AND pid = ?) LIMIT 1"),
-        {tableName, QSysInfo::machineHostName(), QCoreApplication::applicationPid()});
-    if (user.isNull())
-        return QString();
-    const QString name = user.toString();
-    return name.isEmpty() ? QStringLiteral("?") : name;
+    return TRecordLocks(database).tableLockedBy(tableName);
 }
 
 } // namespace kv::dbmaint

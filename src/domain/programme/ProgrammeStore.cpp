@@ -4,9 +4,9 @@
 #include "domain/cultivardb/TableRecordWriter.h"
 #include "domain/programme/Programme.h"
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 namespace kv {
@@ -181,9 +181,7 @@ void ProgrammeStore::Save(TDatabase &database, const Programme &programme)
 std::optional<ProgrammeStore::Stored> ProgrammeStore::Load(SqlConnection &connection, const QString &name)
 {
     std::optional<Stored> stored;
-    SqlStatement exists(connection, QStringLiteral("SELECT count(*) FROM kv_tables WHERE table_name = ?"));
-    exists.bind(1, ProgrammeTable);
-    if (!exists.step() || exists.int64(0) == 0)
+    if (!TTableCatalog::catalogued(connection, ProgrammeTable))
         return stored;
     SqlStatement header(connection,
                         QStringLiteral("SELECT \"Naam\", \"Seizoen\", \"Koelcapaciteit\", "
@@ -231,9 +229,7 @@ void ProgrammeStore::Remove(TDatabase &database, const QString &name)
 QStringList ProgrammeStore::Names(SqlConnection &connection)
 {
     QStringList names;
-    SqlStatement exists(connection, QStringLiteral("SELECT count(*) FROM kv_tables WHERE table_name = ?"));
-    exists.bind(1, ProgrammeTable);
-    if (!exists.step() || exists.int64(0) == 0)
+    if (!TTableCatalog::catalogued(connection, ProgrammeTable))
         return names;
     SqlStatement all(connection,
                      QStringLiteral("SELECT \"Naam\" FROM %1 ORDER BY \"Naam\"").arg(table(ProgrammeTable)));

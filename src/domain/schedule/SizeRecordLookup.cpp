@@ -1,6 +1,6 @@
 #include "domain/schedule/SizeRecordLookup.h"
 
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 namespace kv {

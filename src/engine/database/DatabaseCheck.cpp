@@ -2,7 +2,7 @@
 
 #include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QSet>

@@ -4,15 +4,12 @@
 #include "engine/pg/PgConnection.h"
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqlStatement.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqliteConnection.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
-#include <sqlite3.h>
 
 namespace kv {
 
@@ -30,32 +27,11 @@ ReadOnlyDatabaseFile::ReadOnlyDatabaseFile(const QString &folder)
     const QString file = QDir(folder).filePath(TDatabase::FileName);
     if (!QFileInfo(file).isFile())
         throw Exception(QStringLiteral("no database in folder '%1'").arg(folder));
-    sqlite3 *raw = nullptr;
-    // In a folder that cannot be written the write-ahead log's index cannot be made:
-    // then the file is read as it stands on disk.
-    const char *const attempts[] = {"?mode=ro", "?mode=ro&immutable=1"};
-    int opened = SQLITE_CANTOPEN;
-    for (const char *options : attempts) {
-        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + options;
-        raw = nullptr;
-        opened = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        connection_ = std::make_unique<SqliteConnection>(raw);
-        if (opened == SQLITE_OK) {
-            // A double-quoted word is always a name, never a text.
-            sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-            sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-            sqlite3_busy_timeout(raw, 2000);
-            opened = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        }
-        if (opened == SQLITE_OK)
-            break;
-    }
-    if (opened != SQLITE_OK)
-        throw Exception(
-            QStringLiteral("cannot open '%1': %2")
-                .arg(file, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory")));
-    // The tables' indexes are in the program's own collation.
-    SqlFunctions::registerAll(raw);
+    // In a folder that cannot be written the file is read as it stands on disk.
+    QString failure;
+    connection_ = SqliteConnection::open(file, SqliteOpen::ReadOnly, failure);
+    if (!connection_)
+        throw Exception(QStringLiteral("cannot open '%1': %2").arg(file, failure));
 }
 
 ReadOnlyDatabaseFile::~ReadOnlyDatabaseFile() = default;

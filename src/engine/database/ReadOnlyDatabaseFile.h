@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>

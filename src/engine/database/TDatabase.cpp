@@ -1,21 +1,17 @@
 #include "engine/database/TDatabase.h"
 
-#include "engine/dataset/TLiveSessions.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TLiveSessions.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/pg/PgConnection.h"
 #include "engine/pg/PgSqlConnection.h"
 #include "engine/schema/TTableCatalog.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqliteConnection.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <QUrl>
-
-#include <sqlite3.h>
 
 namespace kv {
 
@@ -41,66 +37,6 @@ QString folderKey(const QString &name)
         return QString();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
-}
-
-// A word in double quotes is a name, never a text: a field the table lacks is an error
-// instead of reading back as its own name.
-void disableDoubleQuotedStrings(sqlite3 *db)
-{
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-}
-
-// Opens the database file of a folder for reading and writing; the file is created only
-// when mayCreate. A file or folder that cannot be written is opened read-only instead
-// (readOnly tells). Returns the SQLite result; db is set also on failure.
-int openConnection(const QString &file, bool mayCreate, sqlite3 *&db, bool &readOnly)
-{
-    readOnly = false;
-    const QFileInfo info(file);
-    if (!info.exists() && !mayCreate) {
-        db = nullptr;
-        return SQLITE_CANTOPEN;
-    }
-    const QByteArray path = file.toUtf8();
-    const bool writable =
-        !info.exists() || (info.isWritable() && QFileInfo(info.absolutePath()).isWritable());
-    if (writable) {
-        const int flags = SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0);
-        int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
-        if (rc == SQLITE_OK) {
-            disableDoubleQuotedStrings(db);
-            sqlite3_busy_timeout(db, 5000);
-            // Reading the schema proves that the file is a database we can use.
-            // Every post is on disk when it returns: full sync of the write-ahead log.
-            rc = sqlite3_exec(
-                db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;",
-                nullptr, nullptr, nullptr);
-        }
-        if (rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN && rc != SQLITE_PERM)
-            return rc;
-        sqlite3_close(db);
-        db = nullptr;
-    }
-    // Read-only: browsing and schedules work, a change is refused by the engine. A
-    // write-ahead log needs its index file beside the database; in a folder where that
-    // cannot be made the file is read as it stands on disk.
-    readOnly = true;
-    const char *const attempts[] = {"?mode=ro", "?mode=ro&immutable=1"};
-    for (const char *options : attempts) {
-        const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + options;
-        int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK) {
-            disableDoubleQuotedStrings(db);
-            sqlite3_busy_timeout(db, 5000);
-            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-        }
-        if (rc == SQLITE_OK || options == attempts[1])
-            return rc;
-        sqlite3_close(db);
-        db = nullptr;
-    }
-    return SQLITE_CANTOPEN;
 }
 } // namespace
 
@@ -156,17 +92,13 @@ void TDatabase::open()
     const QString path = QDir(folder).filePath(FileName);
     // Opening a database by its alias never makes one: only creating a database does.
     const bool mayCreate = createIfMissing_ || !TSession::Session().isAlias(source);
-    sqlite3 *db = nullptr;
-    const int rc = openConnection(path, mayCreate, db, readOnly_);
-    if (rc != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                  : (rc == SQLITE_CANTOPEN ? QStringLiteral("there is no database file")
-                                                           : QStringLiteral("out of memory"));
-        sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, reason));
-    }
-    db_ = db;
-    connection_ = std::make_unique<SqliteConnection>(db);
+    QString failure;
+    std::unique_ptr<SqliteConnection> file =
+        SqliteConnection::open(path, mayCreate ? SqliteOpen::Create : SqliteOpen::Existing, failure);
+    if (!file)
+        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, failure));
+    readOnly_ = file->readOnly();
+    connection_ = std::move(file);
     prepareStorage();
 }
 
@@ -180,8 +112,6 @@ void TDatabase::openServer(const QString &uri)
 void TDatabase::prepareStorage()
 {
     try {
-        if (db_)
-            SqlFunctions::registerAll(db_);
         if (!readOnly_) {
             TTableCatalog::ensureCatalog(*this);
             TRecordLocks::ensureLockTable(*this);
@@ -194,7 +124,6 @@ void TDatabase::prepareStorage()
     } catch (const EDatabaseError &) {
         lockStatements_.reset();
         connection_.reset();
-        db_ = nullptr;
         throw;
     }
     openDatabases().append(this);
@@ -229,7 +158,6 @@ void TDatabase::close()
     }
     lockStatements_.reset();
     connection_.reset();
-    db_ = nullptr;
 }
 
 std::shared_ptr<TDatabase> TDatabase::acquire(const QString &name)

@@ -3,8 +3,6 @@
 #include <QString>
 #include <memory>
 
-struct sqlite3;
-
 namespace kv {
 
 class SqlConnection;
@@ -46,8 +44,6 @@ public:
     QString directory() const;
     // The storage of the open database. Throws EDatabaseError when it is not open.
     SqlConnection &connection() const;
-    // The SQLite handle for the engine's own fast paths; nullptr on a server database.
-    sqlite3 *handle() const { return db_; }
     // The record-lock statements of the open connection, prepared at its first lock:
     // an edit of many records takes and releases a lock per record.
     RecordLockStatements &recordLockStatements();
@@ -73,7 +69,6 @@ private:
     std::unique_ptr<SqlConnection> connection_;
     // Statements on connection_, so they go before it.
     std::unique_ptr<RecordLockStatements> lockStatements_;
-    sqlite3 *db_ = nullptr;
     bool readOnly_ = false;
     bool createIfMissing_ = false;
 };

@@ -1,8 +1,8 @@
 #include "engine/database/TDatabaseIni.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/pg/PgConnection.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
+#include "engine/storage/StorageAddress.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ void removeValue(TDatabase &database, const QString &section, const QString &ide
 std::unique_ptr<TCustomIniFile> TDatabaseIni::open(const QString &databaseName)
 {
     const QString place = TDatabase::resolveFolder(databaseName);
-    if (PgConnection::isServerUri(place))
+    if (isServerAddress(place))
         return std::make_unique<TServerIni>(databaseName);
     return std::make_unique<TIniFile>(QDir(place).filePath(FileName));
 }

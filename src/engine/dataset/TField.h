@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/schema/TFieldType.h"
+#include "engine/storage/TFieldType.h"
 #include "platform/core/DateTime.h"
 
 #include <QString>

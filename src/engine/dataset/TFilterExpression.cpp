@@ -1,6 +1,6 @@
 #include "engine/dataset/TFilterExpression.h"
 
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 

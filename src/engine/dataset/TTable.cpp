@@ -1,14 +1,14 @@
 #include "engine/dataset/TTable.h"
 
 #include "engine/database/TDatabase.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/dataset/TDataLink.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TFilterExpression.h"
-#include "engine/dataset/TRecordLocks.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlRowSink.h"
-#include "engine/sql/SqlStatement.h"
-#include "engine/sql/WesternCollation.h"
+#include "engine/storage/SqlRowSink.h"
+#include "engine/storage/SqlStatement.h"
+#include "engine/text/WesternCollation.h"
 
 #include <QHash>
 
@@ -17,8 +17,6 @@
 #include <memory>
 #include <span>
 #include <unordered_set>
-
-#include <sqlite3.h>
 
 namespace kv {
 
@@ -65,13 +63,12 @@ public:
         target_ = row;
         row_ = nullptr;
     }
-    // Values handed over with firstColumn PartColumns go to these columns of the row.
+    // The columns handed over are these columns of the row, in the read's order.
     void mapColumns(const std::vector<int> *positions) { positions_ = positions; }
-    static constexpr int PartColumns = -1;
     qint64 lowestId() const { return places_.front().first; }
     qint64 highestId() const { return places_.back().first; }
 
-    void receive(qint64 id, int firstColumn, sqlite3_value **values, int count) noexcept override
+    void receive(qint64 id, int firstColumn, const SqlCell *values, int count) noexcept override
     {
         if (!row_ || id != id_) {
             id_ = id;
@@ -82,61 +79,27 @@ public:
         }
         if (!row_)
             return;
-        const bool mapped = firstColumn == PartColumns && positions_;
-        if (mapped ? count > int(positions_->size()) : firstColumn < 0 || firstColumn + count > row_->size())
+        const int columns = positions_ ? int(positions_->size()) : row_->size();
+        if (firstColumn < 0 || firstColumn + count > columns)
             return;
         try {
             for (int i = 0; i < count; ++i) {
-                sqlite3_value *value = values[i];
-                const int column = mapped ? (*positions_)[std::size_t(i)] : firstColumn + i;
-                switch (sqlite3_value_type(value)) {
-                case SQLITE_NULL:
+                const SqlCell &value = values[i];
+                const int column = positions_ ? (*positions_)[std::size_t(firstColumn + i)] : firstColumn + i;
+                if (column < 0 || column >= row_->size())
+                    continue;
+                switch (value.type) {
+                case SqlCell::Null:
                     row_->setNull(column);
                     break;
-                case SQLITE_INTEGER:
-                    row_->setInteger(column, sqlite3_value_int64(value));
-                    break;
-                case SQLITE_FLOAT:
-                    row_->setReal(column, sqlite3_value_double(value));
-                    break;
-                default:
-                    row_->setText(column, reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                  sqlite3_value_bytes(value));
-                }
-            }
-        } catch (...) {
-            failed_ = true;
-        }
-    }
-
-    // The storages without kv_row: the record of the statement's current row, its id in
-    // column 0 and the fields from column 1 on (columns: their field positions, empty
-    // for all fields in order).
-    void take(SqlStatement &select, const std::vector<int> &columns = {})
-    {
-        row_ = rowOf(select.int64(0));
-        if (!row_)
-            return;
-        row_->setFound();
-        try {
-            const int count = select.columnCount();
-            for (int c = 1; c < count; ++c) {
-                const int at = columns.empty() ? c - 1 : columns[std::size_t(c - 1)];
-                if (at < 0 || at >= row_->size())
-                    continue;
-                select.cell(c, cell_);
-                switch (cell_.type) {
-                case SqlCell::Null:
-                    row_->setNull(at);
-                    break;
                 case SqlCell::Integer:
-                    row_->setInteger(at, cell_.integer);
+                    row_->setInteger(column, value.integer);
                     break;
                 case SqlCell::Real:
-                    row_->setReal(at, cell_.real);
+                    row_->setReal(column, value.real);
                     break;
                 case SqlCell::Text:
-                    row_->setText(at, cell_.utf8, cell_.bytes);
+                    row_->setText(column, value.utf8, value.bytes);
                 }
             }
         } catch (...) {
@@ -173,7 +136,6 @@ private:
     TRecordData *row_ = nullptr;
     TRecordData *target_ = nullptr;
     const std::vector<int> *positions_ = nullptr;
-    SqlCell cell_;
     qint64 id_ = 0;
     bool failed_ = false;
 };
@@ -646,26 +608,11 @@ void TTable::prepareReads()
     if (!selectRecord_.isEmpty())
         return;
     SqlConnection &db = Database().connection();
-    rowSink_ = db.backend() == SqlConnection::Backend::Sqlite;
-    const std::vector<TField *> fields = storedFields();
-    if (rowSink_) {
-        // The record goes to the sink in chunks of columns (SQLite limits the arguments
-        // of a function); a table without stored fields still reports its records.
-        QStringList chunks;
-        for (std::size_t first = 0; first == 0 || first < fields.size(); first += SqlRowSink::MaxColumns) {
-            QString chunk = QStringLiteral("kv_row(?1, rowid, %1").arg(first);
-            const std::size_t end = std::min(fields.size(), first + SqlRowSink::MaxColumns);
-            for (std::size_t i = first; i < end; ++i)
-                chunk += QStringLiteral(", ") + q(fields[i]->FieldName());
-            chunks.append(chunk + QLatin1Char(')'));
-        }
-        selectRecord_ = QStringLiteral("rowid, ") + chunks.join(QLatin1String(", "));
-    } else {
-        QStringList columns{QStringLiteral("rowid")};
-        for (const TField *field : fields)
-            columns.append(q(field->FieldName()));
-        selectRecord_ = columns.join(QLatin1String(", "));
-    }
+    QStringList columns;
+    for (const TField *field : storedFields())
+        columns.append(q(field->FieldName()));
+    selectRecord_ = db.sinkColumns(columns);
+    sinkParameters_ = db.sinkParameters();
     QStringList marks;
     for (int i = 0; i < ReadBatch; ++i)
         marks.append(QStringLiteral("?"));
@@ -699,16 +646,10 @@ std::vector<qint64> TTable::internalRecordIds()
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (!wanted.contains(fields[i]->FieldName(), Qt::CaseInsensitive))
                     continue;
-                reads.append(
-                    rowSink_
-                        ? QStringLiteral("kv_row(?1, rowid, %1, %2)").arg(i).arg(q(fields[i]->FieldName()))
-                        : q(fields[i]->FieldName()));
+                reads.append(q(fields[i]->FieldName()));
                 readColumns.push_back(int(i));
             }
-            if (reads.isEmpty() && rowSink_)
-                reads.append(QStringLiteral("kv_row(?1, rowid, 0)"));
-            reads.prepend(QStringLiteral("rowid"));
-            read = reads.join(QLatin1String(", "));
+            read = db.sinkColumns(reads);
         }
         // A sorted read would hand over every record before its first row: without an
         // index in the view's order the records are judged unsorted and put in order after.
@@ -719,8 +660,9 @@ std::vector<qint64> TTable::internalRecordIds()
                                        : ordered);
         TRecordData row;
         RecordFiller filler({&row, 1});
-        if (rowSink_)
-            filler.bind(select.handle());
+        if (!wanted.isEmpty())
+            filler.mapColumns(&readColumns);
+        select.sinkRows(&filler);
         select.bindAll(params, firstParam());
         const int columns = int(storedFields().size());
         for (;;) {
@@ -728,8 +670,6 @@ std::vector<qint64> TTable::internalRecordIds()
             filler.nextRecord();
             if (!select.step())
                 break;
-            if (!rowSink_)
-                filler.take(select, readColumns);
             filler.checkFailure();
             if (acceptRow(row))
                 ids.push_back(select.int64(0));
@@ -799,8 +739,7 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
     }
     select.bindAll(params, firstParam());
     RecordFiller filler({});
-    if (rowSink_)
-        filler.bind(select.handle());
+    select.sinkRows(&filler);
     const int columns = int(storedFields().size());
     rows.reserve(std::size_t(count) + 1);
     try {
@@ -809,8 +748,6 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
             filler.into(&rows.back());
             if (!select.step())
                 break;
-            if (!rowSink_)
-                filler.take(select);
             filler.checkFailure();
             if (int(ids.size()) == count) {
                 complete = false;
@@ -860,11 +797,9 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
 {
     prepareReads();
     const int count = int(storedFields().size());
-    // A read of some columns pays when it leaves out most of a wide record; SQLite hands
-    // at most MaxColumns values to the row sink in one call.
+    // A read of some columns pays when it leaves out most of a wide record.
     const qsizetype part = columns ? std::count(columns->begin(), columns->end(), 1) : count;
-    const bool partial = columns && int(columns->size()) == count && part > 0 && part * 2 <= count &&
-                         part <= SqlRowSink::MaxColumns;
+    const bool partial = columns && int(columns->size()) == count && part > 0 && part * 2 <= count;
     if (partial)
         preparePartReads(*columns);
     rows.resize(ids.size());
@@ -879,8 +814,7 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     // Runs a read of the ids and leaves its statement ready for the next time.
     auto read = [&](SqlStatement &statement, std::initializer_list<qint64> bound) {
         statement.reset();
-        if (rowSink_)
-            filler.bind(statement.handle());
+        statement.sinkRows(&filler);
         int at = firstParam();
         for (const qint64 id : bound)
             statement.bind(at++, id);
@@ -888,9 +822,8 @@ void TTable::internalReadRecords(const std::vector<qint64> &ids, std::vector<TRe
     };
     auto run = [&](SqlStatement &statement) {
         try {
-            while (statement.step())
-                if (!rowSink_)
-                    filler.take(statement, partial ? partReads_.positions : std::vector<int>());
+            while (statement.step()) {
+            }
         } catch (...) {
             statement.reset();
             throw;
@@ -937,15 +870,11 @@ void TTable::preparePartReads(const std::vector<char> &columns)
         names.append(q(fields[i]->FieldName()));
         partReads_.positions.push_back(int(i));
     }
-    const QString read = rowSink_ ? QStringLiteral("rowid, kv_row(?1, rowid, %1, %2)")
-                                        .arg(RecordFiller::PartColumns)
-                                        .arg(names.join(QLatin1String(", ")))
-                                  : QStringLiteral("rowid, ") + names.join(QLatin1String(", "));
-    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(read, storageTable());
+    SqlConnection &db = Database().connection();
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(db.sinkColumns(names), storageTable());
     QStringList marks;
     for (int i = 0; i < ReadBatch; ++i)
         marks.append(QStringLiteral("?"));
-    SqlConnection &db = Database().connection();
     partReads_.range =
         std::make_unique<SqlStatement>(db, select + QStringLiteral("WHERE rowid BETWEEN ? AND ?"));
     partReads_.batch = std::make_unique<SqlStatement>(

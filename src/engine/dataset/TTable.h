@@ -128,7 +128,7 @@ private:
     QStringList linkFields() const;
     void checkInactive() const;
     // A prepared statement of this table, kept for the next time, with the parameters bound.
-    // Parameters are bound from firstParam on (a row sink takes parameter 1).
+    // Parameters are bound from firstParam on (after those a row sink takes).
     SqlStatement &statement(const QString &sql, const QVariantList &params, int firstParam = 1) const;
     void ensureOrderIndex();
     void prepareReads();
@@ -141,11 +141,11 @@ private:
     std::unique_ptr<MasterLink> masterLink_;
     TTableDef definition_;
     std::unique_ptr<Shared> shared_;
-    // "rowid, kv_row(...)": every stored column of a record, handed to a row sink.
+    // The select list that hands every stored column of a record to a row sink.
     QString selectRecord_;
-    // Whether records come through kv_row (SQLite); its sink is then parameter 1.
-    bool rowSink_ = true;
-    int firstParam() const { return rowSink_ ? 2 : 1; }
+    // The parameters that select list takes before a read's own.
+    int sinkParameters_ = 0;
+    int firstParam() const { return sinkParameters_ + 1; }
     std::unique_ptr<SqlStatement> readStatement_;
     std::unique_ptr<SqlStatement> rangeStatement_;
     std::unique_ptr<SqlStatement> singleStatement_;

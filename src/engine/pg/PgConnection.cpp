@@ -1,6 +1,7 @@
 #include "engine/pg/PgConnection.h"
 
 #include "engine/pg/PgErrors.h"
+#include "engine/storage/StorageAddress.h"
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
@@ -226,8 +227,7 @@ PgConnection::~PgConnection()
 
 bool PgConnection::isServerUri(const QString &aliasValue)
 {
-    return aliasValue.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           aliasValue.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    return isServerAddress(aliasValue);
 }
 
 QString PgConnection::displayName(const QString &uri)

@@ -1,6 +1,6 @@
 #include "engine/pg/PgErrors.h"
 
-#include "engine/sql/SqlErrors.h"
+#include "engine/storage/SqlErrors.h"
 #include "platform/core/Exceptions.h"
 
 namespace kv {

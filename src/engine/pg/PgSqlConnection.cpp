@@ -1,7 +1,7 @@
 #include "engine/pg/PgSqlConnection.h"
 
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QJsonArray>
@@ -159,31 +159,31 @@ QString q(const QString &name)
 
 // One value of the current row in COPY's text format: \\N for null; in a text the
 // backslash and the characters that end a value or a line escaped.
-void appendCopyValue(QByteArray &line, const SqlCursor &rows, int column)
+void appendCopyValue(QByteArray &line, SqlCursor &rows, int column)
 {
     char number[32];
-    switch (rows.kind(column)) {
-    case SqlCursor::Kind::Null:
+    SqlCell cell;
+    rows.cell(column, cell);
+    switch (cell.type) {
+    case SqlCell::Null:
         line += "\\N";
         return;
-    case SqlCursor::Kind::Integer: {
-        const auto end = std::to_chars(number, number + sizeof number, rows.int64(column)).ptr;
+    case SqlCell::Integer: {
+        const auto end = std::to_chars(number, number + sizeof number, cell.integer).ptr;
         line.append(number, end - number);
         return;
     }
-    case SqlCursor::Kind::Real: {
+    case SqlCell::Real: {
         // The shortest text that reads back as exactly the same number.
-        const auto end = std::to_chars(number, number + sizeof number, rows.real(column)).ptr;
+        const auto end = std::to_chars(number, number + sizeof number, cell.real).ptr;
         line.append(number, end - number);
         return;
     }
-    case SqlCursor::Kind::Text:
-    case SqlCursor::Kind::Bytes:
+    case SqlCell::Text:
         break;
     }
-    const QByteArray bytes = rows.bytes(column);
-    const char *from = bytes.constData();
-    const char *const end = from + bytes.size();
+    const char *from = cell.utf8;
+    const char *const end = from + cell.bytes;
     for (const char *at = from; at != end; ++at) {
         const char c = *at;
         if (c != '\\' && c != '\t' && c != '\n' && c != '\r')

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/pg/PgConnection.h"
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <vector>
 
@@ -35,6 +35,8 @@ public:
     QString orderEquals(const QString &quotedColumn) const override;
     QString prefixRange(const QString &quotedColumn) const override;
     QString columnType(TFieldType type) const override;
+    // A value of any type is kept as its text.
+    QString anyValueColumnType() const override { return QStringLiteral("text"); }
     QString rowIdColumn() const override;
     QString caseInsensitive() const override { return QStringLiteral("COLLATE kv_nocase"); }
 
@@ -52,6 +54,7 @@ public:
                      const std::function<void(qint64)> &progress) override;
 
     void serialize(const QString &name) override;
+    QString sessionColumn() const override { return QStringLiteral("session"); }
     qint64 sessionId() const override { return session_; }
     bool sessionAlive(qint64 sessionId) override;
 

@@ -1,8 +1,8 @@
 #include "engine/schema/TTableCatalog.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QHash>
@@ -336,9 +336,8 @@ void TTableCatalog::ensureCatalog(TDatabase &database)
     }
     const QString nocase = db.caseInsensitive();
     const QString real = db.columnType(TFieldType::ftFloat);
-    // Defaults of every type: SQLite keeps each value's own type, the server a text.
-    const QString anyValue =
-        db.backend() == SqlConnection::Backend::Postgres ? QStringLiteral("text") : QString();
+    // Defaults of every field type.
+    const QString anyValue = db.anyValueColumnType();
     const QString rowId = db.rowIdColumn().isEmpty() ? QString() : db.rowIdColumn() + QStringLiteral(", ");
     SqlTransaction transaction(db);
     SqlStatement::execute(
@@ -372,6 +371,13 @@ bool TTableCatalog::tableExists(const QString &tableName) const
     SqlConnection &db = connectionOf(database_);
     return storageExists(db, storageName(tableName)) &&
            !tableName.startsWith(QLatin1String("kv_"), Qt::CaseInsensitive);
+}
+
+bool TTableCatalog::catalogued(SqlConnection &connection, const QString &tableName)
+{
+    return SqlStatement::scalar(
+               connection, QStringLiteral("SELECT count(*) FROM kv_tables WHERE table_name = ?"), {tableName})
+               .toLongLong() > 0;
 }
 
 QStringList TTableCatalog::tableNames() const

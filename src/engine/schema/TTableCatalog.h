@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/schema/TTableDef.h"
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <QStringList>
 
@@ -17,6 +17,8 @@ public:
     explicit TTableCatalog(TDatabase &database);
 
     bool tableExists(const QString &tableName) const;
+    // Whether the catalogue of a storage opened for reading only lists the table.
+    static bool catalogued(SqlConnection &connection, const QString &tableName);
     QStringList tableNames() const;
     // The stored definition; throws EDatabaseError "Table does not exist: NAME".
     TTableDef definition(const QString &tableName) const;

@@ -1,6 +1,6 @@
 #include "engine/session/TSession.h"
 
-#include "engine/pg/PgConnection.h"
+#include "engine/storage/StorageAddress.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Paths.h"
@@ -86,7 +86,7 @@ void TSession::addStandardAlias(const QString &alias, const QString &folder, con
     loadIfNeeded();
     // A server's address is kept as written; a folder in its plain spelling.
     aliases_.insert(alias.toUpper(),
-                    Alias{PgConnection::isServerUri(folder) ? folder : QDir::cleanPath(folder), driver});
+                    Alias{isServerAddress(folder) ? folder : QDir::cleanPath(folder), driver});
     displayNames_.insert(alias.toUpper(), alias);
 }
 

@@ -7,7 +7,7 @@
 #include "domain/dbmaint/TDBaseTableUpgrade.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QVariantMap>
 #include <gtest/gtest.h>

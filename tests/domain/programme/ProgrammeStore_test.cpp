@@ -11,7 +11,7 @@
 #include "domain/season/SeasonModel.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <gtest/gtest.h>
 

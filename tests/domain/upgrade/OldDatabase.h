@@ -3,7 +3,7 @@
 #include "domain/cultivardb/CultivarSchema.h"
 #include "engine/database/TDatabase.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QMap>
 #include <QStringList>

@@ -176,12 +176,12 @@ TEST_F(UpgradeCommandTest, KilledHalfWayLeavesADatabaseTheNextRunUpgradesWithout
         EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Cdata.DB")), cultivars);
         EXPECT_EQ(TTableCatalog(db).recordCount(QStringLiteral("Csizes.DB")), cultivars * sizesPer);
         EXPECT_EQ(SqlStatement::scalar(
-                      db.handle(), QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE StdOogstType = 0"))
+                      db, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE StdOogstType = 0"))
                       .toInt(),
                   cultivars);
         // The per-metre values moved with their field.
         const TFieldDef qty = TFieldDef::of(QStringLiteral("Qtypermeter"), TFieldType::ftFloat);
-        EXPECT_EQ(SqlStatement::scalar(db.handle(),
+        EXPECT_EQ(SqlStatement::scalar(db,
                                        QStringLiteral("SELECT count(*) FROM \"Csizes.DB\" WHERE "
                                                       "Qtypermetermin = ? + 0.25 * (rowid - 1)"),
                                        {sampleValue(qty, 0)})

@@ -1,8 +1,8 @@
 // Rows written in bulk into a table of the test's storage (a folder's file, or the
 // server in the server run) from another database: all or nothing inside the running
 // transaction, with the refused record named.
-#include "engine/sql/SqlConnection.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlConnection.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 #include "support/Errors.h"
 

@@ -1,10 +1,8 @@
 #include "../EngineFixture.h"
 
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
-
-#include <sqlite3.h>
 
 using namespace kv;
 using kv::test::EngineTest;
@@ -34,13 +32,12 @@ TEST_F(EngineTest, CatalogueFieldMissingFromTheTableIsAClearError)
               "Table Cdata.DB does not match its definition: field Kleur is missing from the table");
 
     // A double-quoted word is a name on every connection: no text falls back in its place.
-    if (storage->onServer())
-        return; // the server never reads one as a text
-    sqlite3_stmt *stmt = nullptr;
-    EXPECT_NE(
-        sqlite3_prepare_v2(database->handle(), "SELECT \"NoSuchField\" FROM kv_locks", -1, &stmt, nullptr),
-        SQLITE_OK);
-    sqlite3_finalize(stmt);
+    EXPECT_THROW(
+        {
+            SqlStatement select(*database, QStringLiteral("SELECT \"NoSuchField\" FROM kv_locks"));
+            select.step();
+        },
+        EDatabaseError);
 }
 
 // Opening a folder through an alias never leaves a database file behind; naming a

@@ -1,6 +1,6 @@
 #include "../EngineFixture.h"
-#include "engine/sql/SqlStatement.h"
-#include "engine/sql/WesternCollation.h"
+#include "engine/storage/SqlStatement.h"
+#include "engine/text/WesternCollation.h"
 
 #include <algorithm>
 

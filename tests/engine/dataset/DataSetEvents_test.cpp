@@ -1,6 +1,6 @@
 #include "../EngineFixture.h"
 
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 using namespace kv;
 using namespace kv::test;

@@ -1,11 +1,11 @@
 #include "../ChildProcess.h"
 #include "../EngineFixture.h"
 
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/schema/TRestructure.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlConnection.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlConnection.h"
+#include "engine/storage/SqlStatement.h"
 #include "support/OtherProgram.h"
 
 #include <QDeadlineTimer>

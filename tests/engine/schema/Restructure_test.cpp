@@ -3,7 +3,7 @@
 
 #include "engine/dataset/TQuery.h"
 #include "engine/schema/TRestructure.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QRandomGenerator>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "../EngineFixture.h"
 
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "support/Errors.h"
 
 using namespace kv;

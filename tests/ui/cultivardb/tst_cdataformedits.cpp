@@ -5,10 +5,11 @@
 #include "support/Widgets.h"
 
 #include "domain/cultivardb/TDMod.h"
+#include "engine/database/ReadOnlyDatabaseFile.h"
 #include "engine/schema/TTableCatalog.h"
-#include "engine/sql/SqlFunctions.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 #include "ui/controls/TRadioGroup.h"
 #include "ui/cultivardb/TCdataForm.h"
 #include "ui/dbcontrols/TDBEdit.h"
@@ -148,17 +149,13 @@ private:
             sql.replace(found.capturedStart(), found.capturedLength(),
                         SqlStatement::quoteIdentifier(
                             TTableCatalog::storageName(found.captured(1) + QStringLiteral(".DB"))));
-        const QByteArray file = (fixture->databaseFolder() + QStringLiteral("/kelvadorn.sqlite")).toUtf8();
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
+        try {
+            ReadOnlyDatabaseFile file(fixture->databaseFolder());
+            return SqlStatement::scalar(file.connection(), sql, params);
+        } catch (const Exception &) {
             QTest::qFail("database file cannot be opened", __FILE__, __LINE__);
             return {};
         }
-        SqlFunctions::registerAll(db);
-        QVariant value = SqlStatement::scalar(db, sql, params);
-        sqlite3_close(db);
-        return value;
     }
 
     QVariant storedSize(const char *column, const QString &cultivar, const QString &size)

@@ -1,4 +1,4 @@
-#include "engine/schema/TFieldType.h"
+#include "engine/storage/TFieldType.h"
 
 #include <QHash>
 
@@ -58,24 +58,6 @@ bool fieldTypeFromName(const QString &name, TFieldType &type)
         return false;
     type = *it;
     return true;
-}
-
-QString sqliteColumnType(TFieldType type)
-{
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftBoolean:
-        return QStringLiteral("INTEGER");
-    case TFieldType::ftCurrency:
-    case TFieldType::ftFloat:
-    case TFieldType::ftDate:
-        return QStringLiteral("REAL");
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
-        return QStringLiteral("TEXT");
-    }
-    return QStringLiteral("TEXT");
 }
 
 bool isNumericType(TFieldType type)

@@ -1,8 +1,8 @@
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 
 #include "engine/database/TDatabase.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
 #include <QCoreApplication>
@@ -64,9 +64,10 @@ QString databaseFile(TDatabase &database)
     return database.connection().storageKey();
 }
 
-bool onServer(TDatabase &database)
+// Whether entries name their holder's session: then it tells whether they are void.
+bool bySession(TDatabase &database)
 {
-    return database.connection().sessionId() != 0;
+    return !database.connection().sessionColumn().isEmpty();
 }
 
 HeldKey heldKey(TDatabase &database, const QString &tableName, qint64 recordId)
@@ -105,13 +106,15 @@ qint64 TRecordLocks::ownProcessStartTime()
 
 QString TRecordLocks::holderColumns(TDatabase &database)
 {
-    return onServer(database) ? QStringLiteral("host, pid, started, session")
-                              : QStringLiteral("host, pid, started");
+    const QString session = database.connection().sessionColumn();
+    return QStringLiteral("host, pid, started") +
+           (session.isEmpty() ? QString() : QStringLiteral(", ") + session);
 }
 
 QString TRecordLocks::serverColumns(TDatabase &database)
 {
-    return onServer(database) ? QStringLiteral(", session INTEGER") : QString();
+    const QString session = database.connection().sessionColumn();
+    return session.isEmpty() ? QString() : QStringLiteral(", %1 INTEGER").arg(session);
 }
 
 TRecordLocks::Holder TRecordLocks::readHolder(TDatabase &database, const SqlStatement &statement, int first)
@@ -120,7 +123,7 @@ TRecordLocks::Holder TRecordLocks::readHolder(TDatabase &database, const SqlStat
     holder.host = statement.text(first);
     holder.pid = statement.int64(first + 1);
     holder.started = statement.isNull(first + 2) ? -1 : statement.int64(first + 2);
-    if (onServer(database))
+    if (bySession(database))
         holder.session = statement.isNull(first + 3) ? 0 : statement.int64(first + 3);
     return holder;
 }
@@ -128,7 +131,7 @@ TRecordLocks::Holder TRecordLocks::readHolder(TDatabase &database, const SqlStat
 QVariantList TRecordLocks::ownHolderValues(TDatabase &database)
 {
     QVariantList values{hostName(), ownPid(), ownStartTime()};
-    if (onServer(database))
+    if (bySession(database))
         values.append(database.connection().sessionId());
     return values;
 }
@@ -140,7 +143,7 @@ bool TRecordLocks::isOwn(const Holder &holder)
 
 bool TRecordLocks::holderAlive(TDatabase &database, const Holder &holder)
 {
-    if (onServer(database))
+    if (bySession(database))
         return database.connection().sessionAlive(holder.session);
     return ownerAlive(holder.host, holder.pid, holder.started);
 }
@@ -151,6 +154,20 @@ bool TRecordLocks::ownerAlive(const QString &host, qint64 pid, qint64 started)
         return true; // another workstation: only that program can release it
     const qint64 now = processStartTime(pid);
     return now >= 0 && (started < 0 || now == started);
+}
+
+QString TRecordLocks::tableLockedBy(const QString &tableName)
+{
+    clearStaleLocks();
+    const QVariant user = SqlStatement::scalar(
+        database_,
+        QStringLiteral("SELECT coalesce(user_name, '') FROM kv_locks WHERE table_name = ? "
+                       "AND NOT (host = ? AND pid = ?) LIMIT 1"),
+        {tableName, hostName(), ownPid()});
+    if (user.isNull())
+        return QString();
+    const QString name = user.toString();
+    return name.isEmpty() ? QStringLiteral("?") : name;
 }
 
 RecordLockStatements::RecordLockStatements(TDatabase &database)
@@ -258,9 +275,10 @@ void TRecordLocks::unlockAll()
 
 void TRecordLocks::clearStaleLocks()
 {
-    // On a server every host's entries can be judged; in a folder only this host's.
+    // By their sessions every host's entries can be judged; without, only this host's.
     SqlConnection &db = database_.connection();
-    const bool server = onServer(database_);
+    const QString session = db.sessionColumn();
+    const bool server = !session.isEmpty();
     SqlStatement list(
         db, QStringLiteral("SELECT DISTINCT %1 FROM kv_locks%2")
                 .arg(holderColumns(database_), server ? QString() : QStringLiteral(" WHERE host = ?")));
@@ -276,7 +294,7 @@ void TRecordLocks::clearStaleLocks()
     for (const Holder &holder : std::as_const(stale))
         SqlStatement::execute(
             db,
-            server ? QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ? AND session = ?")
+            server ? QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ? AND %1 = ?").arg(session)
                    : QStringLiteral("DELETE FROM kv_locks WHERE host = ? AND pid = ?"),
             server ? QVariantList{holder.host, holder.pid, holder.session}
                    : QVariantList{holder.host, holder.pid});

@@ -2,19 +2,13 @@
 
 #include <QString>
 
-struct sqlite3;
-
 namespace kv {
 
-// Turns SQLite failures into the engine's error messages, which the record rules
+// The engine's error messages, the same from every storage, which the record rules
 // recognise by their beginning: "Key violation", "Minimum validity check failed",
 // "Master has detail records", "Field value required".
 class SqlErrors {
 public:
-    [[noreturn]] static void raise(sqlite3 *db, int rc);
-    [[noreturn]] static void raise(int extendedCode, const QString &sqliteMessage);
-    static QString translate(int extendedCode, const QString &sqliteMessage);
-
     // Names used in constraints so that the message can name the field.
     static QString minimumCheckName(const QString &fieldName) { return QStringLiteral("min:") + fieldName; }
     static inline const QString MasterRuleMessage =

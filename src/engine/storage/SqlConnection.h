@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/schema/TFieldType.h"
+#include "engine/storage/TFieldType.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +11,8 @@
 #include <memory>
 
 namespace kv {
+
+class SqlRowSink;
 
 // One value of a row as the storage holds it, without a QVariant: a number, or text as
 // UTF-8 bytes that stay valid until the cursor moves on.
@@ -40,65 +42,44 @@ public:
     virtual bool isNull(int column) const { return value(column).isNull(); }
     virtual QString text(int column) const { return value(column).toString(); }
 
-    // A value as its storage holds it, for copying rows in bulk without turning every
-    // value into a QVariant and back.
-    enum class Kind { Null, Integer, Real, Text, Bytes };
-    virtual Kind kind(int column) const
+    // A value of the current row as the storage holds it, for readers and copiers of many
+    // values (a walk's pages, a copy of every record) without a QVariant per value; a
+    // text read this way (or a byte value, as Text) lasts until the next step or cell.
+    virtual void cell(int column, SqlCell &out)
     {
-        const QVariant v = value(column);
-        if (v.isNull())
-            return Kind::Null;
-        switch (v.typeId()) {
+        const QVariant value = this->value(column);
+        out = SqlCell{};
+        if (value.isNull())
+            return;
+        switch (value.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            return Kind::Integer;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return Kind::Real;
-        case QMetaType::QByteArray:
-            return Kind::Bytes;
-        default:
-            return Kind::Text;
-        }
-    }
-    virtual double real(int column) const { return value(column).toDouble(); }
-    // A text's UTF-8 bytes or a byte value's bytes. May point into the current row: valid
-    // until the next step().
-    virtual QByteArray bytes(int column) const
-    {
-        const QVariant v = value(column);
-        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    }
-    // The value of a column of the current row for readers of many values (a walk's
-    // pages); the text of a cell read this way lasts until the next step.
-    virtual void cell(int column, SqlCell &out)
-    {
-        const QVariant value = this->value(column);
-        out = SqlCell{};
-        switch (value.typeId()) {
-        case QMetaType::UnknownType:
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool:
             out.type = SqlCell::Integer;
             out.integer = value.toLongLong();
             break;
         case QMetaType::Double:
+        case QMetaType::Float:
             out.type = SqlCell::Real;
             out.real = value.toDouble();
             break;
         default:
-            if (value.isNull())
-                break;
-            cellText_ = value.toString().toUtf8();
+            cellText_ =
+                value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
             out.type = SqlCell::Text;
             out.utf8 = cellText_.constData();
             out.bytes = int(cellText_.size());
         }
+    }
+    // Hands the values of every row a step reads to sink (nullptr: to none). True when the
+    // storage hands them over during the step itself, which the read's select list asks
+    // for (SqlConnection::sinkColumns); false when they are read from the row after it.
+    virtual bool sinkRows(SqlRowSink *sink)
+    {
+        Q_UNUSED(sink)
+        return false;
     }
 
 private:
@@ -149,6 +130,17 @@ public:
     // prefix twice).
     virtual QString prefixRange(const QString &quotedColumn) const = 0;
     virtual QString columnType(TFieldType type) const = 0;
+    // The column type of a catalogue column that holds a value of any field type (a
+    // default): empty where each value keeps its own type.
+    virtual QString anyValueColumnType() const = 0;
+    // The select list of a read whose rows go to a row sink (SqlRowSink): the record number,
+    // then the columns (quoted names), which the sink receives as its columns 0, 1, ...
+    virtual QString sinkColumns(const QStringList &quotedColumns) const
+    {
+        return (QStringList{QStringLiteral("rowid")} + quotedColumns).join(QLatin1String(", "));
+    }
+    // The parameters, from 1 on, that those columns take; the read's own follow them.
+    virtual int sinkParameters() const { return 0; }
     // Column definitions every table starts with (the record number on the server).
     virtual QString rowIdColumn() const = 0;
     // The collation clause of catalogue names, which ignore case.
@@ -224,8 +216,12 @@ public:
     // holds the whole file already.)
     virtual void serialize(const QString &name) { Q_UNUSED(name) }
 
-    // The server session of this connection (0 on SQLite), and whether another one is
-    // still connected: record locks of a session that has gone are void.
+    // Where the storage knows its connections as sessions (a server): the column that
+    // names the session in the engine's lock and session tables (empty where there are
+    // none), this connection's session, and whether another one is still connected. An
+    // entry of a session that has gone is void, from whichever host it was written;
+    // without sessions only the program that wrote an entry can tell.
+    virtual QString sessionColumn() const { return QString(); }
     virtual qint64 sessionId() const { return 0; }
     virtual bool sessionAlive(qint64 sessionId) { return sessionId != 0; }
 };

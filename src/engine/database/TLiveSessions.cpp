@@ -1,9 +1,9 @@
-#include "engine/dataset/TLiveSessions.h"
+#include "engine/database/TLiveSessions.h"
 
 #include "engine/database/TDatabase.h"
-#include "engine/dataset/TRecordLocks.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/session/TSession.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 #include <QList>
 #include <map>

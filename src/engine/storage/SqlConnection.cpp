@@ -1,6 +1,6 @@
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
-#include "engine/sql/SqlStatement.h"
+#include "engine/storage/SqlStatement.h"
 
 namespace kv {
 

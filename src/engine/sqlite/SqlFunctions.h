@@ -12,6 +12,11 @@ namespace kv {
 //   kv_row(sink, id, firstColumn, values...): hands a record's values to an SqlRowSink.
 class SqlFunctions {
 public:
+    // kv_row finds its sink by this pointer type (SQL text cannot make one up) and takes
+    // at most this many values per call (SQLite allows 127 arguments per function).
+    static constexpr const char *RowSinkPointerType = "kv_row_sink";
+    static constexpr int RowSinkChunk = 120;
+
     static void registerAll(sqlite3 *db);
 };
 

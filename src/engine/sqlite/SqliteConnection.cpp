@@ -1,9 +1,14 @@
-#include "engine/sql/SqliteConnection.h"
+#include "engine/sqlite/SqliteConnection.h"
 
-#include "engine/sql/SqlErrors.h"
-#include "engine/sql/SqlStatement.h"
+#include "engine/sqlite/SqlFunctions.h"
+#include "engine/sqlite/SqliteErrors.h"
+#include "engine/storage/SqlErrors.h"
+#include "engine/storage/SqlStatement.h"
 #include "platform/core/Exceptions.h"
 
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -16,7 +21,7 @@ SqliteCursor::SqliteCursor(sqlite3 *db, const QString &sql) : db_(db)
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                       &stmt_, nullptr);
     if (rc != SQLITE_OK)
-        SqlErrors::raise(db, rc);
+        SqliteErrors::raise(db, rc);
 }
 
 SqliteCursor::~SqliteCursor()
@@ -59,7 +64,7 @@ void SqliteCursor::bind(int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
-        SqlErrors::raise(db_, rc);
+        SqliteErrors::raise(db_, rc);
 }
 
 bool SqliteCursor::step()
@@ -72,7 +77,7 @@ bool SqliteCursor::step()
     const int extended = sqlite3_extended_errcode(db_);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_reset(stmt_);
-    SqlErrors::raise(extended, message);
+    SqliteErrors::raise(extended, message);
 }
 
 void SqliteCursor::reset()
@@ -124,33 +129,191 @@ QString SqliteCursor::text(int column) const
     return QString::fromUtf8(chars, sqlite3_column_bytes(stmt_, column));
 }
 
-SqlCursor::Kind SqliteCursor::kind(int column) const
+void SqliteCursor::cell(int column, SqlCell &out)
 {
     switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        out.type = SqlCell::Null;
+        break;
     case SQLITE_INTEGER:
-        return Kind::Integer;
+        out.type = SqlCell::Integer;
+        out.integer = sqlite3_column_int64(stmt_, column);
+        break;
     case SQLITE_FLOAT:
-        return Kind::Real;
-    case SQLITE_TEXT:
-        return Kind::Text;
-    case SQLITE_BLOB:
-        return Kind::Bytes;
+        out.type = SqlCell::Real;
+        out.real = sqlite3_column_double(stmt_, column);
+        break;
     default:
-        return Kind::Null;
+        out.type = SqlCell::Text;
+        out.utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        out.bytes = sqlite3_column_bytes(stmt_, column);
     }
 }
 
-double SqliteCursor::real(int column) const
+bool SqliteCursor::sinkRows(SqlRowSink *sink)
 {
-    return sqlite3_column_double(stmt_, column);
+    // kv_row hands the values over inside SQLite (see SqlFunctions).
+    const int rc = sqlite3_bind_pointer(stmt_, 1, sink, SqlFunctions::RowSinkPointerType, nullptr);
+    if (rc != SQLITE_OK)
+        SqliteErrors::raise(db_, rc);
+    return true;
 }
 
-QByteArray SqliteCursor::bytes(int column) const
+QString SqliteConnection::sinkColumns(const QStringList &quotedColumns) const
 {
-    const bool text = sqlite3_column_type(stmt_, column) == SQLITE_TEXT;
-    const void *data = text ? static_cast<const void *>(sqlite3_column_text(stmt_, column))
-                            : sqlite3_column_blob(stmt_, column);
-    return QByteArray::fromRawData(static_cast<const char *>(data), sqlite3_column_bytes(stmt_, column));
+    // The record goes to the sink through kv_row in chunks of columns (SQLite limits the
+    // arguments of a function); a read without columns still reports its records.
+    QStringList chunks;
+    for (qsizetype first = 0; first == 0 || first < quotedColumns.size();
+         first += SqlFunctions::RowSinkChunk) {
+        QString chunk = QStringLiteral("kv_row(?1, rowid, %1").arg(first);
+        const qsizetype end = std::min(quotedColumns.size(), first + SqlFunctions::RowSinkChunk);
+        for (qsizetype i = first; i < end; ++i)
+            chunk += QStringLiteral(", ") + quotedColumns.at(i);
+        chunks.append(chunk + QLatin1Char(')'));
+    }
+    return QStringLiteral("rowid, ") + chunks.join(QLatin1String(", "));
+}
+
+namespace {
+
+// A word in double quotes is a name, never a text: a field the table lacks is an error
+// instead of reading back as its own name.
+void disableDoubleQuotedStrings(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+// How long a statement waits for another program's write to end before it reports the
+// table busy.
+constexpr int BusyTimeoutMs = 5000;
+
+// Opens file with flags and the URI options; reading the schema proves that the file is
+// a database we can use (after the pragmas, which may set the journal). Returns the
+// SQLite result; db is set also on failure.
+int openWith(const QString &file, int flags, const char *options, const char *pragmas, sqlite3 *&db)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + options;
+    db = nullptr;
+    int rc = sqlite3_open_v2(uri.constData(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        disableDoubleQuotedStrings(db);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        const QByteArray sql = QByteArray(pragmas) + "SELECT count(*) FROM sqlite_master;";
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+QString failureOf(sqlite3 *db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return rc == SQLITE_CANTOPEN ? QStringLiteral("there is no database file")
+                                 : QStringLiteral("out of memory");
+}
+
+} // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &file, SqliteOpen how,
+                                                         QString &failure)
+{
+    sqlite3 *db = nullptr;
+    int rc = SQLITE_CANTOPEN;
+    bool readOnly = false;
+    const QFileInfo info(file);
+    switch (how) {
+    case SqliteOpen::Existing:
+    case SqliteOpen::Create: {
+        const bool create = how == SqliteOpen::Create;
+        if (!info.exists() && !create)
+            break;
+        const bool writable =
+            !info.exists() || (info.isWritable() && QFileInfo(info.absolutePath()).isWritable());
+        if (writable) {
+            // Every post is on disk when it returns: full sync of the write-ahead log.
+            rc = openWith(file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), "",
+                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; ", db);
+            if (rc != SQLITE_READONLY && rc != SQLITE_CANTOPEN && rc != SQLITE_PERM)
+                break;
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        // Read-only: browsing and schedules work, a change is refused by the engine.
+        readOnly = true;
+        [[fallthrough]];
+    }
+    case SqliteOpen::ReadOnly: {
+        // A write-ahead log needs its index file beside the database; in a folder where
+        // that cannot be made the file is read as it stands on disk.
+        const char *const attempts[] = {"?mode=ro", "?mode=ro&immutable=1"};
+        for (const char *options : attempts) {
+            rc = openWith(file, SQLITE_OPEN_READONLY, options, "", db);
+            if (rc == SQLITE_OK || options == attempts[1])
+                break;
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        readOnly = true;
+        break;
+    }
+    case SqliteOpen::ReadOnlyLive:
+        // Every committed change counts, also those still in the write-ahead log.
+        rc = openWith(file, SQLITE_OPEN_READONLY, "?mode=ro", "", db);
+        readOnly = true;
+        break;
+    case SqliteOpen::Blank:
+        rc = openWith(file, SQLITE_OPEN_READWRITE, "", "", db);
+        break;
+    }
+    if (rc != SQLITE_OK) {
+        failure = failureOf(db, rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto connection = std::make_unique<SqliteConnection>(db);
+    connection->readOnly_ = readOnly;
+    // The tables' indexes are in the program's own collation; the datasets use its functions.
+    SqlFunctions::registerAll(db);
+    return connection;
+}
+
+void SqliteConnection::copyTo(const QString &path, const QString &target)
+{
+    QString failure;
+    const std::unique_ptr<SqliteConnection> destination = open(path, SqliteOpen::Blank, failure);
+    if (!destination)
+        throw Exception(QStringLiteral("cannot open %1: %2").arg(path, failure));
+    sqlite3_backup *backup = sqlite3_backup_init(destination->db_, "main", db_, "main");
+    if (!backup)
+        throw Exception(QStringLiteral("cannot copy the database to %1: %2")
+                            .arg(target, QString::fromUtf8(sqlite3_errmsg(destination->db_))));
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw Exception(QStringLiteral("cannot copy the database to %1: %2")
+                            .arg(target, QString::fromUtf8(sqlite3_errstr(rc))));
+    // The copy stands on its own: no write-ahead log beside it.
+    if (sqlite3_exec(destination->db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Exception(
+            QStringLiteral("%1: %2").arg(target, QString::fromUtf8(sqlite3_errmsg(destination->db_))));
+}
+
+QString SqliteConnection::quickCheck()
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return result.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : result;
 }
 
 SqliteConnection::SqliteConnection(sqlite3 *db, bool owns) : db_(db), owns_(owns) {}
@@ -360,11 +523,12 @@ qint64 SqliteConnection::writeRows(const QString &table, const QStringList &colu
             const int rc = sqlite3_step(statement);
             sqlite3_reset(statement);
             if (rc != SQLITE_DONE)
-                throw EDatabaseError(QStringLiteral("%1, record %2: %3")
-                                         .arg(table)
-                                         .arg(written + 1)
-                                         .arg(SqlErrors::translate(sqlite3_extended_errcode(db_),
-                                                                   QString::fromUtf8(sqlite3_errmsg(db_)))));
+                throw EDatabaseError(
+                    QStringLiteral("%1, record %2: %3")
+                        .arg(table)
+                        .arg(written + 1)
+                        .arg(SqliteErrors::translate(sqlite3_extended_errcode(db_),
+                                                     QString::fromUtf8(sqlite3_errmsg(db_)))));
             ++written;
             if (progress && written % 4096 == 0)
                 progress(written);
@@ -460,6 +624,25 @@ void SqliteConnection::detachCopySources() noexcept
                          .constData(),
                      nullptr, nullptr, nullptr);
     copySources_.clear();
+}
+
+// The column type that gives the stored values their affinity.
+QString SqliteConnection::columnType(TFieldType type) const
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftBoolean:
+        return QStringLiteral("INTEGER");
+    case TFieldType::ftCurrency:
+    case TFieldType::ftFloat:
+    case TFieldType::ftDate:
+        return QStringLiteral("REAL");
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+        return QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
 }
 
 } // namespace kv

@@ -22,8 +22,6 @@ QString fieldTypeName(TFieldType type);
 // (CHAR, VARCHAR, SMALLINT, INTEGER, MONEY, FLOAT, NUMERIC, DATE, BOOLEAN, BLOB/MEMO).
 // Returns false for an unknown name.
 bool fieldTypeFromName(const QString &name, TFieldType &type);
-// The SQLite column type that gives the stored values their affinity.
-QString sqliteColumnType(TFieldType type);
 bool isNumericType(TFieldType type);
 bool isTextType(TFieldType type);
 

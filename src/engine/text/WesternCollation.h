@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
-
-struct sqlite3;
 
 namespace kv {
 
@@ -32,8 +31,12 @@ public:
     // Whether text begins with prefix in this order.
     static bool startsWith(QStringView text, QStringView prefix);
 
-    // Registers the collation and the two bound functions with a connection.
-    static void registerWith(sqlite3 *db);
+    // The order of two texts given as UTF-8 bytes, either of which may be a prefix bound:
+    // the comparison a storage's collation KV_WE makes.
+    static int compareUtf8(const char *a, int na, const char *b, int nb);
+    // The bound below (high false) or above (high true) the texts that begin with prefix,
+    // as kv_prefix_low and kv_prefix_high give it.
+    static QByteArray prefixBound(QStringView prefix, bool high);
 };
 
 } // namespace kv

@@ -1,11 +1,7 @@
-#include "engine/sql/WesternCollation.h"
-
-#include "engine/sql/SqlErrors.h"
+#include "engine/text/WesternCollation.h"
 
 #include <QByteArray>
 #include <cstring>
-
-#include <sqlite3.h>
 
 namespace kv {
 
@@ -177,10 +173,52 @@ int compareTexts(const unsigned char *a, int na, const unsigned char *b, int nb)
     return foldedA.compare(foldedB, Qt::CaseSensitive);
 }
 
-int collate(void *, int na, const void *va, int nb, const void *vb)
+} // namespace
+
+QString WesternCollation::foldedKey(QStringView text)
 {
-    const auto *a = static_cast<const unsigned char *>(va);
-    const auto *b = static_cast<const unsigned char *>(vb);
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() < 0x80;
+    if (plain)
+        return text.toString().toLower();
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue; // an accent
+        const QString spelled = spelledOut(c);
+        if (!spelled.isEmpty())
+            folded += spelled;
+        else
+            folded += c;
+    }
+    return folded.toCaseFolded();
+}
+
+int WesternCollation::compare(QStringView a, QStringView b)
+{
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return compareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+bool WesternCollation::prefixRangeFits(QStringView prefix)
+{
+    const QString folded = foldedKey(prefix);
+    return folded.isEmpty() || !isDigit(folded.front().unicode());
+}
+
+bool WesternCollation::startsWith(QStringView text, QStringView prefix)
+{
+    return foldedKey(text).startsWith(foldedKey(prefix), Qt::CaseSensitive);
+}
+
+int WesternCollation::compareUtf8(const char *textA, int na, const char *textB, int nb)
+{
+    const auto *a = reinterpret_cast<const unsigned char *>(textA);
+    const auto *b = reinterpret_cast<const unsigned char *>(textB);
     const bool boundA = na > 0 && a[0] == BoundMark;
     const bool boundB = nb > 0 && b[0] == BoundMark;
     if (boundA && boundB)
@@ -215,80 +253,13 @@ int collate(void *, int na, const void *va, int nb, const void *vb)
     return order != 0 ? order : compareBytes(a, na, b, nb);
 }
 
-void prefixBound(sqlite3_context *context, sqlite3_value *pattern, char kind)
+QByteArray WesternCollation::prefixBound(QStringView prefix, bool high)
 {
-    const auto *chars = reinterpret_cast<const char *>(sqlite3_value_text(pattern));
-    const QByteArray folded =
-        WesternCollation::foldedKey(QString::fromUtf8(chars, sqlite3_value_bytes(pattern))).toUtf8();
+    const QByteArray folded = foldedKey(prefix).toUtf8();
     QByteArray bound;
     bound.reserve(folded.size() + 2);
-    bound.append(char(BoundMark)).append(kind).append(folded);
-    sqlite3_result_text(context, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
-}
-
-void prefixLow(sqlite3_context *context, int, sqlite3_value **arguments)
-{
-    prefixBound(context, arguments[0], LowBound);
-}
-
-void prefixHigh(sqlite3_context *context, int, sqlite3_value **arguments)
-{
-    prefixBound(context, arguments[0], HighBound);
-}
-
-} // namespace
-
-QString WesternCollation::foldedKey(QStringView text)
-{
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && c.unicode() < 0x80;
-    if (plain)
-        return text.toString().toLower();
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue; // an accent
-        const QString spelled = spelledOut(c);
-        if (!spelled.isEmpty())
-            folded += spelled;
-        else
-            folded += c;
-    }
-    return folded.toCaseFolded();
-}
-
-int WesternCollation::compare(QStringView a, QStringView b)
-{
-    const QByteArray ua = a.toUtf8();
-    const QByteArray ub = b.toUtf8();
-    return collate(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
-}
-
-bool WesternCollation::prefixRangeFits(QStringView prefix)
-{
-    const QString folded = foldedKey(prefix);
-    return folded.isEmpty() || !isDigit(folded.front().unicode());
-}
-
-bool WesternCollation::startsWith(QStringView text, QStringView prefix)
-{
-    return foldedKey(text).startsWith(foldedKey(prefix), Qt::CaseSensitive);
-}
-
-void WesternCollation::registerWith(sqlite3 *db)
-{
-    int rc = sqlite3_create_collation_v2(db, "KV_WE", SQLITE_UTF8, nullptr, collate, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "kv_prefix_low", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        prefixLow, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "kv_prefix_high", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        prefixHigh, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        SqlErrors::raise(db, rc);
+    bound.append(char(BoundMark)).append(high ? HighBound : LowBound).append(folded);
+    return bound;
 }
 
 } // namespace kv

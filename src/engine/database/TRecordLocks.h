@@ -42,6 +42,9 @@ public:
     void clearStaleLocks();
     // The lock holder's user name, or empty when the record is free.
     QString lockedBy(const QString &tableName, qint64 recordId);
+    // The user name of another program that holds a lock on a record of the table ("?"
+    // when it gave none), or empty when none does; stale locks are cleared first.
+    QString tableLockedBy(const QString &tableName);
 
     static void ensureLockTable(TDatabase &database);
 

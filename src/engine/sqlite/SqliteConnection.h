@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/sql/SqlConnection.h"
+#include "engine/storage/SqlConnection.h"
 
 #include <QMap>
 #include <vector>
@@ -28,9 +28,8 @@ public:
     qint64 int64(int column) const override;
     bool isNull(int column) const override;
     QString text(int column) const override;
-    Kind kind(int column) const override;
-    double real(int column) const override;
-    QByteArray bytes(int column) const override;
+    void cell(int column, SqlCell &out) override;
+    bool sinkRows(SqlRowSink *sink) override;
     sqlite3_stmt *handle() const { return stmt_; }
 
 private:
@@ -38,10 +37,24 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
+// How the program opens a SQLite database file (SqliteConnection::open).
+enum class SqliteOpen {
+    Existing,     // to read and write; read-only when the file or its folder cannot be written
+    Create,       // the same, making the file when there is none
+    ReadOnly,     // to read; in a folder that cannot be written, as the file stands on disk
+    ReadOnlyLive, // to read with every committed change, also those in the write-ahead log
+    Blank,        // to read and write as it is: the empty target of a copy
+};
+
 // The SQLite file of a database folder, over an open sqlite3 handle that it closes at
 // the end unless the caller keeps it (owns false).
 class SqliteConnection final : public SqlConnection {
 public:
+    // The one way the program opens a database file: double-quoted words are names, one
+    // busy timeout, the program's collation and functions. nullptr with the reason in
+    // failure when the file cannot be opened as a database.
+    static std::unique_ptr<SqliteConnection> open(const QString &file, SqliteOpen how, QString &failure);
+
     explicit SqliteConnection(sqlite3 *db, bool owns = true);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection &) = delete;
@@ -62,7 +75,10 @@ public:
     QString orderTerm(const QString &quotedColumn, bool text) const override;
     QString orderEquals(const QString &quotedColumn) const override;
     QString prefixRange(const QString &quotedColumn) const override;
-    QString columnType(TFieldType type) const override { return sqliteColumnType(type); }
+    QString columnType(TFieldType type) const override;
+    QString anyValueColumnType() const override { return QString(); }
+    QString sinkColumns(const QStringList &quotedColumns) const override;
+    int sinkParameters() const override { return 1; }
     QString rowIdColumn() const override { return QString(); }
     QString caseInsensitive() const override { return QStringLiteral("COLLATE NOCASE"); }
 
@@ -79,6 +95,15 @@ public:
     qint64 copyRows(SqlConnection &source, const QString &table, const QStringList &columns,
                     const std::function<void(qint64)> &progress) override;
 
+    // Opened for reading only (see SqliteOpen).
+    bool readOnly() const { return readOnly_; }
+    // Copies every page of this database into the empty file at path, while others may
+    // keep working; the copy has no write-ahead log. Messages name the copy target.
+    // Throws Exception.
+    void copyTo(const QString &path, const QString &target);
+    // "ok", or what SQLite's quick check finds wrong with the file.
+    QString quickCheck();
+
     sqlite3 *handle() const { return db_; }
 
 private:
@@ -88,6 +113,7 @@ private:
 
     sqlite3 *db_;
     bool owns_;
+    bool readOnly_ = false;
     // Files attached to copy from, by path: their schema names. They stay attached until
     // the transaction that reads them ends (SQLite cannot detach them before).
     QMap<QString, QString> copySources_;
