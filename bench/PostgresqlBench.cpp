@@ -59,8 +59,9 @@ void generate(const QString &uri, int records)
     FillSizeTable(database, records);
 }
 
-// The plain way: one query in the list's order, the values parsed from the server's text,
-// on a connection made before.
+// The plain way: one query in the list's order (written as the program orders a list, so
+// that the server answers it from the same index), the values parsed from the server's
+// text, on a connection made before.
 double walkRaw(PGconn *conn, WalkChecksum &sum)
 {
     QElapsedTimer timer;
@@ -68,10 +69,11 @@ double walkRaw(PGconn *conn, WalkChecksum &sum)
     QStringList columns;
     for (const QString &name : WalkedSizeFields())
         columns.append(SqlStatement::quoteIdentifier(name));
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM \"Csizes.DB\" ORDER BY kv_we(\"Cultivar\"), "
-                                          "kv_we(\"Source\"), kv_we(\"Size\"), rowid")
-                               .arg(columns.join(QLatin1Char(',')))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT %1 FROM \"Csizes.DB\" ORDER BY kv_we(\"Cultivar\") NULLS FIRST, "
+                       "kv_we(\"Source\") NULLS FIRST, kv_we(\"Size\") NULLS FIRST, rowid")
+            .arg(columns.join(QLatin1Char(',')))
+            .toUtf8();
     PGresult *result = PQexec(conn, sql.constData());
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(conn));

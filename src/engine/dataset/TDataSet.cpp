@@ -250,6 +250,59 @@ void TDataSet::ensureAllIds()
         current_ = int(ids_.size()) - 1;
 }
 
+const std::vector<char> *TDataSet::walkedColumns() const
+{
+    const bool allUsed =
+        std::all_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
+    const bool noneUsed =
+        std::none_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
+    return !allUsed && !noneUsed ? &usedColumns_ : nullptr;
+}
+
+void TDataSet::ensureNextId()
+{
+    if (idsComplete_ || current_ + 1 < int(ids_.size()))
+        return;
+    if (!walkOn())
+        ensureAllIds();
+}
+
+bool TDataSet::walkOn()
+{
+    // The walk stands on the last id read, shown from a page row read with it.
+    if (current_ < 0 || current_ + 1 != int(ids_.size()) || !currentRow_)
+        return false;
+    const Page *shown = nullptr;
+    for (const Page &page : pages_)
+        if (page.first >= 0 && current_ >= page.first && current_ < page.first + int(page.rows.size()) &&
+            &page.rows[std::size_t(current_ - page.first)] == currentRow_)
+            shown = &page;
+    if (!shown || currentRow_->isEmpty())
+        return false;
+    // The next records go into the other page: the shown record stays where it is.
+    const int slot = shown == &pages_[0] ? 1 : 0;
+    Page &page = pages_[slot];
+    page.first = -1;
+    bool complete = true;
+    std::vector<qint64> more;
+    if (!internalNextRecords(ids_.back(), *currentRow_, internalWalkPageSize(), complete, more, page.rows,
+                             walkedColumns()))
+        return false;
+    const int first = int(ids_.size());
+    ids_.insert(ids_.end(), more.begin(), more.end());
+    idsComplete_ = complete;
+    positions_.clear();
+    scans_ = 0;
+    if (!more.empty() && page.rows.size() == more.size()) {
+        page.ids = std::move(more);
+        page.first = first;
+        nextPageSlot_ = (slot + 1) % 2;
+    } else {
+        page.rows.clear();
+    }
+    return true;
+}
+
 int TDataSet::indexOfId(qint64 id) const
 {
     // A short view, or a long one asked a few times (finding the record again after a
@@ -564,11 +617,7 @@ const TRecordData &TDataSet::rowAt(int index, bool jump)
     // A walk reads the fields it has used so far; a field used for the first time on its
     // new page has the rest of that page read too (completeShownPage).
     const bool walking = forward || backward;
-    const bool allUsed =
-        std::all_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
-    const bool noneUsed =
-        std::none_of(usedColumns_.begin(), usedColumns_.end(), [](char used) { return used; });
-    internalReadRecords(slice, page.rows, walking && !allUsed && !noneUsed ? &usedColumns_ : nullptr);
+    internalReadRecords(slice, page.rows, walking ? walkedColumns() : nullptr);
     page.ids = std::move(slice);
     page.first = first;
     return page.rows[std::size_t(index - first)];
@@ -768,7 +817,9 @@ int TDataSet::MoveBy(int distance)
     }
     if (BeforeScroll)
         BeforeScroll(this);
-    if (current_ + distance >= int(ids_.size()))
+    if (distance == 1)
+        ensureNextId();
+    else if (current_ + distance >= int(ids_.size()))
         ensureAllIds();
     const int target = std::clamp(current_ + distance, 0, int(ids_.size()) - 1);
     const int moved = target - current_;
@@ -785,7 +836,7 @@ void TDataSet::Next()
 {
     sync();
     if (state_ == TDataSetState::dsBrowse && current_ + 1 >= int(ids_.size()))
-        ensureAllIds();
+        ensureNextId();
     if (state_ == TDataSetState::dsBrowse && !eof_ && !BeforeScroll && !AfterScroll &&
         current_ + 1 < int(ids_.size())) {
         // The plain walk: no events to run, only the next record to show.

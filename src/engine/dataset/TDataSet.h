@@ -208,6 +208,24 @@ protected:
         complete = true;
         return internalRecordIds();
     }
+    // A walk that runs past the ids read so far: the records of the view that follow the
+    // record lastId (whose stored values last holds) in the view's order, at most count,
+    // read with their ids in one statement (only the flagged columns when columns is
+    // given), so that a walk reads the view once. False, with nothing read, where the
+    // subclass cannot go on from that record: the whole list of ids is read then.
+    virtual bool internalNextRecords(qint64 lastId, const TRecordData &last, int count, bool &complete,
+                                     std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                                     const std::vector<char> *columns)
+    {
+        Q_UNUSED(lastId);
+        Q_UNUSED(last);
+        Q_UNUSED(count);
+        Q_UNUSED(complete);
+        Q_UNUSED(ids);
+        Q_UNUSED(rows);
+        Q_UNUSED(columns);
+        return false;
+    }
     // Number of records of the view, and whether a record is in it, without reading it
     // whole; needed only when internalFirstRecordIds answered an incomplete view.
     virtual int internalRecordCount() const { return -1; }
@@ -298,6 +316,12 @@ private:
     // Loads the first ids of the view; the rest follows on first need (ensureAllIds).
     void loadFirstIds();
     void ensureAllIds();
+    // The id after the current record's: read on from it where the walk can, else the
+    // whole list.
+    void ensureNextId();
+    bool walkOn();
+    // The stored columns a walk reads (null: every column).
+    const std::vector<char> *walkedColumns() const;
     int indexOfId(qint64 id) const; // -1 when the record is not in the view
     const TRecordData &rowAt(int index, bool jump = false);
 

@@ -24,6 +24,8 @@ public:
     // Whether the column was left out of the read; it reads as null until it is filled in.
     bool isUnread(int column) const { return cells_[std::size_t(column)].type == Unread; }
     bool hasUnread() const { return unread_; }
+    // Whether the column was read and holds no value at all (an empty text is a value).
+    bool isStoredNull(int column) const { return cells_[std::size_t(column)].type == Null; }
     // Fills the unread columns from a whole read of the same record (empty when the record
     // has gone meanwhile); values read from this row before stay valid.
     void fillUnread(const TRecordData &whole);

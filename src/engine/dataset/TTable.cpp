@@ -178,6 +178,9 @@ struct TTable::Shared {
     // Parts of the statements' text that stay while the table is open.
     QString orderBy;
     QString storageTable;
+    // Whether the order index ends in the record number, so that a walk goes on from a
+    // record in one index range read.
+    bool orderIndexed = false;
     // The definition position of each stored field (-1: not in the table), and the
     // text of the UPDATE of each set of changed fields, by their positions.
     std::vector<int> storedPositions;
@@ -295,6 +298,7 @@ void TTable::ensureOrderIndex()
     // The records in index order come from an index in the tables' collation, so that
     // opening, paging and type-ahead never sort the whole table. Built once per table
     // and order; a database that cannot take it now (busy, read-only) is read without.
+    shared_->orderIndexed = false;
     const QStringList order = orderFields();
     QStringList columns;
     bool text = false;
@@ -307,20 +311,34 @@ void TTable::ensureOrderIndex()
     }
     if (!text)
         return;
-    // The name carries the order's edition: the indexes built while numbers at the start
-    // of a text still sorted as text ("kv_order:") lie in another order and go.
-    const QString name = QStringLiteral("kv_order2:%1:%2").arg(definition_.tableName, order.join(u';'));
     SqlConnection &db = Database().connection();
+    // A server index ends in the record number too (SQLite's do by themselves), so that it
+    // gives the whole order and a walk reads on from a record without sorting.
+    const bool server = db.backend() == SqlConnection::Backend::Postgres;
+    if (server)
+        columns.append(QStringLiteral("rowid"));
+    // The name carries the order's edition: the indexes built while numbers at the start
+    // of a text still sorted as text ("kv_order:") lie in another order and go, and so do
+    // the server's indexes without the record number ("kv_order2:").
+    const QString name = QStringLiteral("%1:%2:%3")
+                             .arg(server ? QStringLiteral("kv_order3") : QStringLiteral("kv_order2"),
+                                  definition_.tableName, order.join(u';'));
+    QStringList outdatedPrefixes{QStringLiteral("kv_order:")};
+    if (server)
+        outdatedPrefixes.append(QStringLiteral("kv_order2:"));
     try {
-        if (db.hasIndex(name))
+        if (db.hasIndex(name)) {
+            shared_->orderIndexed = server;
             return;
-        const QStringList outdated =
-            db.indexNames(TTableCatalog::storageName(definition_.tableName), QStringLiteral("kv_order:"));
-        for (const QString &index : outdated)
-            SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(index)));
+        }
+        for (const QString &prefix : std::as_const(outdatedPrefixes))
+            for (const QString &index :
+                 db.indexNames(TTableCatalog::storageName(definition_.tableName), prefix))
+                SqlStatement::execute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(index)));
         SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                       .arg(q(name), q(TTableCatalog::storageName(definition_.tableName)),
                                            columns.join(QLatin1String(", "))));
+        shared_->orderIndexed = server;
     } catch (const EDatabaseError &) {
     }
 }
@@ -763,6 +781,116 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
     rows.pop_back();
     select.reset();
     return ids;
+}
+
+bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int count, bool &complete,
+                                 std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                                 const std::vector<char> *columns)
+{
+    // Only an index in the whole order (with the record number) finds the place to go on
+    // from; without one every read would sort the view.
+    if (!shared_->orderIndexed || filterCallbackActive())
+        return false;
+    prepareReads();
+    if (rowSink_)
+        return false;
+    QVariantList params;
+    const QString where = viewWhere(params);
+    if (where == NoRecord)
+        return false;
+    SqlConnection &db = Database().connection();
+    const std::vector<TField *> fields = storedFields();
+    const int width = int(fields.size());
+    auto columnOf = [&](const QString &name) {
+        for (int i = 0; i < width; ++i)
+            if (fields[std::size_t(i)]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    // The records after the last one: its place in the order, its order values taken as
+    // read (an empty order value has no place to compare with: the list is read whole).
+    QStringList terms;
+    QStringList marks;
+    std::vector<char> read(std::size_t(width), columns ? 0 : 1);
+    if (columns && int(columns->size()) == width)
+        read = *columns;
+    for (const QString &name : orderFields()) {
+        const TFieldDef *field = definition_.findField(name);
+        const int column = field ? columnOf(field->name) : -1;
+        if (column < 0 || last.isUnread(column) || last.isStoredNull(column))
+            return false;
+        read[std::size_t(column)] = 1;
+        const QVariant value = last.at(column);
+        switch (field->type) {
+        case TFieldType::ftString:
+        case TFieldType::ftMemo: {
+            const QString equals = db.orderEquals(q(field->name));
+            terms.append(equals.section(QStringLiteral(" = "), 0, 0));
+            marks.append(equals.section(QStringLiteral(" = "), 1));
+            params.append(value.toString());
+            continue;
+        }
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftBoolean:
+            params.append(qint64(value.toLongLong()));
+            break;
+        default:
+            params.append(value.toDouble());
+        }
+        terms.append(q(field->name));
+        marks.append(QStringLiteral("?"));
+    }
+    terms.append(QStringLiteral("rowid"));
+    marks.append(QStringLiteral("?"));
+    params.append(lastId);
+    params.append(count + 1);
+    // A read of some columns pays when it leaves out most of a wide record.
+    const qsizetype part = std::count(read.begin(), read.end(), 1);
+    const bool partial = part * 2 <= width;
+    QStringList names{QStringLiteral("rowid")};
+    std::vector<int> positions;
+    for (int i = 0; i < width; ++i) {
+        if (partial && !read[std::size_t(i)])
+            continue;
+        names.append(q(fields[std::size_t(i)]->FieldName()));
+        positions.push_back(i);
+    }
+    SqlStatement &select =
+        statement(QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND (%4) > (%5) ORDER BY %6 "
+                                 "LIMIT ?")
+                      .arg(names.join(QLatin1String(", ")), storageTable(), where,
+                           terms.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), orderClause()),
+                  params);
+    RecordFiller filler({});
+    complete = true;
+    // The rows of the page read before are filled again: their memory is reused.
+    std::size_t used = 0;
+    try {
+        for (;; ++used) {
+            if (used == rows.size())
+                rows.emplace_back();
+            rows[used].reset(width, partial);
+            filler.into(&rows[used]);
+            if (!select.step())
+                break;
+            filler.take(select, positions);
+            filler.checkFailure();
+            if (int(ids.size()) == count) {
+                complete = false;
+                break;
+            }
+            ids.push_back(select.int64(0));
+        }
+    } catch (...) {
+        select.reset();
+        rows.clear();
+        ids.clear();
+        throw;
+    }
+    rows.resize(used);
+    select.reset();
+    return true;
 }
 
 int TTable::internalRecordCount() const

@@ -52,6 +52,9 @@ protected:
     std::vector<qint64> internalRecordIds() override;
     std::vector<qint64> internalFirstRecordIds(int count, bool &complete,
                                                std::vector<TRecordData> &rows) override;
+    bool internalNextRecords(qint64 lastId, const TRecordData &last, int count, bool &complete,
+                             std::vector<qint64> &ids, std::vector<TRecordData> &rows,
+                             const std::vector<char> *columns) override;
     int internalRecordCount() const override;
     bool internalIdInView(qint64 id) const override;
     void internalReadRecords(const std::vector<qint64> &ids, std::vector<TRecordData> &rows,

@@ -308,6 +308,8 @@ QString PgSqlConnection::numberedParameters(const QString &sql)
 
 PgResult PgSqlConnection::run(const QString &sql, const QVariantList &params)
 {
+    // Any statement may change the indexes.
+    indexesRead_.clear();
     const QString numbered = numberedParameters(sql);
     // A failed statement ends a server transaction; in the engine's transactions a
     // failed change is undone alone, as SQLite does, so the caller can go on.
@@ -459,6 +461,9 @@ QStringList PgSqlConnection::tableNames()
 
 bool PgSqlConnection::hasIndex(const QString &name)
 {
+    // Opening a table asks right after reading its catalogue entry, which named its indexes.
+    if (indexesRead_.contains(name))
+        return true;
     // The server keeps the first 63 bytes of a name.
     return connection_
                .scalar(
@@ -533,9 +538,12 @@ bool PgSqlConnection::readTableEntry(const QString &table, TableEntry &entry)
         "i.indisprimary), false)) ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = (SELECT oid "
         "FROM stored) AND a.attnum > 0 AND NOT a.attisdropped), "
         "(SELECT json_agg(json_build_array(detail_table, master_fields, detail_fields)) FROM kv_master_rules "
-        "WHERE master_table = $1)");
+        "WHERE master_table = $1), "
+        "(SELECT json_agg(i.relname::text) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid WHERE "
+        "x.indrelid = (SELECT oid FROM stored))");
     const PgResult result = connection_.query(sql, {table});
     entry = TableEntry{};
+    indexesRead_.clear();
     if (result.rowCount() == 0 || result.isNull(0, 0))
         return true;
     entry.storedName = result.value(0, 0).toString();
@@ -565,6 +573,8 @@ bool PgSqlConnection::readTableEntry(const QString &table, TableEntry &entry)
         const QJsonArray rule = value.toArray();
         entry.masterRules.append({rule.at(0).toString(), rule.at(1).toString(), rule.at(2).toString()});
     }
+    for (const QJsonValue &value : array(5))
+        indexesRead_.append(value.toString());
     return true;
 }
 

@@ -77,6 +77,8 @@ private:
     // Per begin() still open: the savepoint's name, empty for the transaction itself.
     std::vector<QString> savepoints_;
     int savepointCount_ = 0;
+    // The indexes of the table whose catalogue entry was read last, until the next statement.
+    QStringList indexesRead_;
 };
 
 } // namespace kv

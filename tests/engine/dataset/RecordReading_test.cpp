@@ -192,3 +192,103 @@ TEST_F(RecordReadingTest, WalkReadingFewFieldsReadsTheOthersWhenTheyAreNeeded)
         ASSERT_EQ(field("Kleur")->AsString(), i == 1300 ? QStringLiteral("rood") : QString());
     }
 }
+
+namespace {
+
+// One walk through a long list: its order, its filter, and the place (counted from 0)
+// where the walk edits the colour of the record it stands on (-1: none).
+struct LongWalk {
+    const char *index;
+    const char *filter;
+    int editAt;
+};
+
+class LongWalkTest : public RecordReadingTest, public ::testing::WithParamInterface<LongWalk> {};
+
+} // namespace
+
+// A walk longer than the records a storage reads in one go visits every record of its
+// view once, in the view's order: records with the same order values (here thousands
+// with one colour) keep the order they were entered in across every read, a record
+// without a colour comes first, the filter holds in every read, and an edit on the way
+// changes that record only and the walk goes on from it.
+TEST_P(LongWalkTest, VisitsEveryRecordOnceInOrder)
+{
+    constexpr int Records = 5000;
+    struct Record {
+        QString name;
+        QString colour; // empty: none
+        int group = 0;
+    };
+    // Entered out of name order; a few records without a colour.
+    std::vector<Record> entered;
+    for (int i = 0; i < Records; ++i) {
+        const int n = int((qint64(i) * 7919) % Records);
+        entered.push_back({QStringLiteral("C%1").arg(n, 5, 10, QLatin1Char('0')),
+                           n % 1000 == 7 ? QString()
+                           : n % 3 == 0  ? QStringLiteral("rood")
+                                         : QStringLiteral("geel"),
+                           n % 5});
+    }
+    {
+        SqlTransaction fill(*database);
+        SqlStatement insert(*database, QStringLiteral("INSERT INTO \"Cdata.DB\" (\"Cultivar\", \"Source\", "
+                                                      "\"Kleur\", \"Hoofdgroep\") VALUES (?, 'NL', ?, ?)"));
+        for (const Record &record : entered) {
+            insert.reset();
+            insert
+                .bindAll({record.name, record.colour.isEmpty() ? QVariant() : QVariant(record.colour),
+                          record.group})
+                .exec();
+        }
+        fill.commit();
+    }
+    const LongWalk walk = GetParam();
+    const QString index = QString::fromLatin1(walk.index);
+    std::vector<Record> expected;
+    for (const Record &record : entered)
+        if (record.group >= 1 || !walk.filter)
+            expected.push_back(record);
+    // Equal order values keep the order of entry.
+    std::stable_sort(expected.begin(), expected.end(), [&](const Record &a, const Record &b) {
+        if (index == QLatin1String("Kleur"))
+            return a.colour < b.colour;
+        if (index == QLatin1String("Hoofdgroep;Cultivar"))
+            return a.group != b.group ? a.group < b.group : a.name < b.name;
+        return a.name < b.name;
+    });
+    TTable *t = table(QStringLiteral("Cdata.DB"), index);
+    if (walk.filter) {
+        t->SetFilter(QString::fromLatin1(walk.filter));
+        t->SetFiltered(true);
+    }
+    t->Open();
+    const auto text = [&](const char *name) { return t->FieldByName(QString::fromLatin1(name))->AsString(); };
+    std::size_t at = 0;
+    for (t->First(); !t->Eof(); t->Next(), ++at) {
+        ASSERT_LT(at, expected.size());
+        ASSERT_EQ(text("Cultivar"), expected[at].name) << "record " << at;
+        ASSERT_EQ(text("Kleur"), expected[at].colour) << "record " << at;
+        ASSERT_EQ(t->FieldByName(QStringLiteral("Hoofdgroep"))->AsInteger(), expected[at].group);
+        if (int(at) == walk.editAt) {
+            t->Edit();
+            t->FieldByName(QStringLiteral("Remarks"))->SetAsString(QStringLiteral("bewerkt"));
+            t->Post();
+            ASSERT_EQ(text("Cultivar"), expected[at].name);
+            ASSERT_EQ(text("Remarks"), QStringLiteral("bewerkt"));
+        }
+    }
+    EXPECT_EQ(at, expected.size());
+    // The edit reached the database and no other record.
+    if (walk.editAt >= 0) {
+        const QVariant edited = SqlStatement::scalar(
+            *database, QStringLiteral("SELECT count(*) FROM \"Cdata.DB\" WHERE \"Remarks\" = 'bewerkt'"));
+        EXPECT_EQ(edited.toInt(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdersFiltersAndEdits, LongWalkTest,
+                         ::testing::Values(LongWalk{"Cultivar", nullptr, -1}, LongWalk{"Kleur", nullptr, -1},
+                                           LongWalk{"Kleur", "Hoofdgroep >= 1", -1},
+                                           LongWalk{"Hoofdgroep;Cultivar", nullptr, 3000},
+                                           LongWalk{"Kleur", "Hoofdgroep >= 1", 2100}));

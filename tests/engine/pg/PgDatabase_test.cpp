@@ -200,3 +200,25 @@ TEST(PgAddress, AServerAddressStaysAsWritten)
               QStringLiteral("postgresql:///kwekerij?host=/run/pg&user=kas"));
     TSession::Session().deleteAlias(QStringLiteral("SERVER"));
 }
+
+// A list order index made before the server's indexes ended in the record number makes
+// way for one that does when the table is opened in that order.
+TEST_F(PgDatabaseTest, AnOrderIndexWithoutTheRecordNumberMakesWayOnOpen)
+{
+    const QString outdated = QStringLiteral("kv_order2:Cdata.DB:Cultivar;Source");
+    SqlStatement::execute(*database,
+                          QStringLiteral("CREATE INDEX \"%1\" ON \"Cdata.DB\" (kv_we(\"Cultivar\") "
+                                         "NULLS FIRST, kv_we(\"Source\") NULLS FIRST)")
+                              .arg(outdated));
+    TTable &t = cultivars();
+    EXPECT_TRUE(t.Active());
+    const auto count = [&](const QString &name) {
+        return SqlStatement::scalar(*database,
+                                    QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                                                   "current_schema() AND indexname = ?"),
+                                    {name})
+            .toInt();
+    };
+    EXPECT_EQ(count(outdated), 0);
+    EXPECT_EQ(count(QStringLiteral("kv_order3:Cdata.DB:Cultivar;Source")), 1);
+}
