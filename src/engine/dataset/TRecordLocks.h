@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -42,6 +43,11 @@ public:
     void clearStaleLocks();
     // The lock holder's user name, or empty when the record is free.
     QString lockedBy(const QString &tableName, qint64 recordId);
+    // The records of a table that have an entry in the lock table, whoever wrote it (this
+    // program, another one, or one that no longer runs): a walk over many records asks
+    // once and takes only these through lock(), which judges each entry. Inside a
+    // transaction the answer holds until it ends: no program takes a lock meanwhile.
+    QSet<qint64> lockedRecords(const QString &tableName);
 
     static void ensureLockTable(TDatabase &database);
 
