@@ -95,25 +95,28 @@ void TDMod::UpdateStockFlags()
     TField *broeivoorraad = tbCdata.FieldByName(QStringLiteral("Broeivoorraad"));
     pgVoorraad->SetAsBoolean(false);
     broeivoorraad->SetAsBoolean(false);
-
-    CultivarStockFlags flags;
-    {
-        const TBookmark bookmark = tbCsizes.GetBookmark();
-        tbCsizes.DisableControls();
-        try {
-            for (tbCsizes.First(); !tbCsizes.Eof() && !flags.complete(); tbCsizes.Next())
-                flags.addSize(floatOf(&tbCsizes, "PG_voorraad"), intOf(&tbCsizes, "Aantal"));
-            if (tbCsizes.BookmarkValid(bookmark))
-                tbCsizes.GotoBookmark(bookmark);
-        } catch (...) {
-            tbCsizes.EnableControls();
-            throw;
-        }
-        tbCsizes.EnableControls();
-    }
+    const CultivarStockFlags flags = StockFlagsOfSizes();
     pgVoorraad->SetAsBoolean(flags.pgVoorraad);
     broeivoorraad->SetAsBoolean(flags.broeivoorraad);
     tbCdata.Post();
+}
+
+CultivarStockFlags TDMod::StockFlagsOfSizes()
+{
+    CultivarStockFlags flags;
+    const TBookmark bookmark = tbCsizes.GetBookmark();
+    tbCsizes.DisableControls();
+    try {
+        for (tbCsizes.First(); !tbCsizes.Eof() && !flags.complete(); tbCsizes.Next())
+            flags.addSize(floatOf(&tbCsizes, "PG_voorraad"), intOf(&tbCsizes, "Aantal"));
+        if (tbCsizes.BookmarkValid(bookmark))
+            tbCsizes.GotoBookmark(bookmark);
+    } catch (...) {
+        tbCsizes.EnableControls();
+        throw;
+    }
+    tbCsizes.EnableControls();
+    return flags;
 }
 
 } // namespace kv
