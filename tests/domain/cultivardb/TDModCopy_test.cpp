@@ -769,12 +769,13 @@ protected:
             (way == TDMod::CopyAllWay::SetBased ? QStringLiteral("ALSSET%1") : QStringLiteral("PERRECORD%1"))
                 .arg(++runs);
         env.defineAlias(alias, env.makeDatabase(alias.toLower()));
+        // Another program that holds a lock works on the database until the end.
+        TDatabase database;
+        database.setDatabaseName(alias);
+        database.open();
         std::unique_ptr<OtherProgram> other;
         Outcome outcome;
         {
-            TDatabase database;
-            database.setDatabaseName(alias);
-            database.open();
             const auto exec = [&](const QString &sql, const QVariantList &params = {}) {
                 SqlStatement::execute(database, sql, params);
             };
