@@ -635,7 +635,7 @@ void TDMod::CopySoilToWaterIceAll()
                 if (!tbCdata.BookmarkValid(cultivar))
                     continue; // gone from the list before its turn
                 tbCdata.GotoBookmark(cultivar);
-                tbCsizes.Refresh();
+                tbCsizes.FollowMaster();
                 stockFlags.nextCultivar();
                 for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
                     asSet.copySize();

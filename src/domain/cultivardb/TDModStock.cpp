@@ -11,16 +11,24 @@ namespace kv {
 
 namespace {
 
+std::optional<qint64> intOf(const TField *field)
+{
+    return field->IsNull() ? std::nullopt : std::optional<qint64>(field->Value().toLongLong());
+}
+
+std::optional<double> floatOf(const TField *field)
+{
+    return field->IsNull() ? std::nullopt : std::optional<double>(field->AsFloat());
+}
+
 std::optional<qint64> intOf(TDataSet *dataSet, const char *name)
 {
-    const TField *field = dataSet->FieldByName(QString::fromLatin1(name));
-    return field->IsNull() ? std::nullopt : std::optional<qint64>(field->Value().toLongLong());
+    return intOf(dataSet->FieldByName(QString::fromLatin1(name)));
 }
 
 std::optional<double> floatOf(TDataSet *dataSet, const char *name)
 {
-    const TField *field = dataSet->FieldByName(QString::fromLatin1(name));
-    return field->IsNull() ? std::nullopt : std::optional<double>(field->AsFloat());
+    return floatOf(dataSet->FieldByName(QString::fromLatin1(name)));
 }
 
 template <typename T> void put(TDataSet *dataSet, const char *name, std::optional<T> value)
@@ -104,11 +112,13 @@ void TDMod::UpdateStockFlags()
 CultivarStockFlags TDMod::StockFlagsOfSizes()
 {
     CultivarStockFlags flags;
+    const TField *pgVoorraad = tbCsizes.FieldByName(QStringLiteral("PG_voorraad"));
+    const TField *aantal = tbCsizes.FieldByName(QStringLiteral("Aantal"));
     const TBookmark bookmark = tbCsizes.GetBookmark();
     tbCsizes.DisableControls();
     try {
         for (tbCsizes.First(); !tbCsizes.Eof() && !flags.complete(); tbCsizes.Next())
-            flags.addSize(floatOf(&tbCsizes, "PG_voorraad"), intOf(&tbCsizes, "Aantal"));
+            flags.addSize(floatOf(pgVoorraad), intOf(aantal));
         if (tbCsizes.BookmarkValid(bookmark))
             tbCsizes.GotoBookmark(bookmark);
     } catch (...) {
