@@ -190,6 +190,8 @@ void TDataSet::reloadView(bool keepPosition)
         setIds(internalRecordIds());
         invalidatePages();
     } else {
+        // The record shown goes: its values need not be kept in the buffer.
+        clearBuffer();
         invalidatePages();
         loadFirstIds();
     }
