@@ -181,14 +181,15 @@ public:
         for (const auto &[from, to] : pairs_)
             copyValue(*from, *to);
     }
-    // The same values as field assignments, for storing them without an edit.
-    QList<std::pair<TField *, QVariant>> assignments() const
+    // The same values as field assignments, for storing them without an edit (into a
+    // list kept from size to size, so that its memory is taken once).
+    void assignInto(QList<std::pair<TField *, QVariant>> &values) const
     {
-        QList<std::pair<TField *, QVariant>> values;
-        values.reserve(qsizetype(pairs_.size()));
-        for (const auto &[from, to] : pairs_)
-            values.append({to, from->IsNull() ? QVariant() : from->Value()});
-        return values;
+        values.resize(qsizetype(pairs_.size()));
+        for (std::size_t i = 0; i < pairs_.size(); ++i) {
+            const auto &[from, to] = pairs_[i];
+            values[qsizetype(i)] = {to, from->IsNull() ? QVariant() : from->Value()};
+        }
     }
     // Whether assigning the values runs nothing beyond the fields' own checks.
     bool plain() const
@@ -239,8 +240,8 @@ public:
     void copySize()
     {
         TTable &sizes = dmod_.tbCsizes;
-        if (!store(sizes, lockedSizes_, fields_.assignments(),
-                   [&] { return !size_->AsString().trimmed().isEmpty(); })) {
+        fields_.assignInto(values_);
+        if (!store(sizes, lockedSizes_, values_, [&] { return !size_->AsString().trimmed().isEmpty(); })) {
             // Its post runs the after-post rules, the stock flags included.
             copySoilIntoWaterIce(sizes, fields_);
             return;
@@ -284,6 +285,7 @@ private:
     TField *broeivoorraad_;
     QSet<qint64> lockedSizes_;
     QSet<qint64> lockedCultivars_;
+    QList<std::pair<TField *, QVariant>> values_;
 };
 
 // While a walk copies soil data, the stock flags of a cultivar are recomputed after its
