@@ -1,6 +1,8 @@
-// copy [CULTIVARS]: the copy of soil forcing data into the water and ice fields of every
-// size of every cultivar (default 10000 cultivars), through the data module with its
-// record rules and stock flags, against one SQL UPDATE of the same columns as the floor.
+// copy [CULTIVARS] [--record-by-record]: the copy of soil forcing data into the water and
+// ice fields of every size of every cultivar (default 10000 cultivars), through the data
+// module with its record rules and stock flags, against one SQL UPDATE of the same columns
+// as the floor. --record-by-record puts every size through its own edit and post, the
+// way the set-based copy is compared with.
 // The floor runs on a second database generated from the same seed: on the program's own
 // file it would have copied the values already, and the program would then find nothing
 // changed and write nothing.
@@ -46,7 +48,9 @@ qint64 floorMs(TDatabase &database)
 
 int run(const QStringList &args)
 {
-    const int cultivars = args.isEmpty() ? 10000 : args.first().toInt();
+    QStringList rest = args;
+    const bool recordByRecord = rest.removeAll(QStringLiteral("--record-by-record")) > 0;
+    const int cultivars = rest.isEmpty() ? 10000 : rest.first().toInt();
     QTemporaryDir dir;
     const QString folder = PrepareKelvaFolder(dir);
 
@@ -58,6 +62,8 @@ int run(const QStringList &args)
 
     TDMod dmod;
     dmod.DataModuleCreate();
+    if (recordByRecord)
+        dmod.CopySoilToWaterIceAllWay = TDMod::CopyAllWay::RecordByRecord;
     const qint64 floorBefore = floorMs(*floorDatabase);
     QElapsedTimer timer;
     timer.start();
@@ -70,7 +76,8 @@ int run(const QStringList &args)
     std::printf("copy soil to water/ice, all %d cultivars (%d sizes) through the data module: %lld ms\n",
                 counts.cultivars, counts.sizes, programMs);
     std::printf("floor, one UPDATE of the same columns: %lld ms\n", floor);
-    std::printf("ratio copy-soil-all-%d: %.2f\n", cultivars, double(programMs) / double(floor));
+    std::printf("ratio copy-soil-all-%d%s: %.2f\n", cultivars, recordByRecord ? "-record-by-record" : "",
+                double(programMs) / double(floor));
     return 0;
 }
 

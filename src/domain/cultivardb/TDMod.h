@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/cultivardb/StockFigures.h"
 #include "domain/records/TRecordRules.h"
 #include "engine/dataset/TDataSource.h"
 #include "engine/dataset/TTable.h"
@@ -164,6 +165,14 @@ public:
     // How often at most the progress box of the copy for all cultivars is brought up to
     // date (and asked for Cancel); zero: after every cultivar.
     std::chrono::milliseconds CopyAllProgressInterval{250};
+    // How the copy for all cultivars writes. SetBased: the locks of all records asked at
+    // once, each size's values checked by the fields' own rules and written straight to
+    // the table, the stock flags worked out once per cultivar; a record with anything out
+    // of the ordinary (a lock entry, an empty size, a value or a required field its rules
+    // refuse) goes through its own edit and post, which reports it as a single copy does.
+    // RecordByRecord: every size through its own edit and post.
+    enum class CopyAllWay { SetBased, RecordByRecord };
+    CopyAllWay CopySoilToWaterIceAllWay = CopyAllWay::SetBased;
     // Copies the source's current record into a new record of the destination: blobs
     // whole, other fields unless excluded (names ignore case), the key field made unique
     // within the source. With a key field the source is first put on the destination's
@@ -198,6 +207,9 @@ public:
     int SizeQtyUnit(const QString &size);
     // Recomputes PGvoorraad and Broeivoorraad of the current cultivar from its sizes.
     void UpdateStockFlags();
+    // The flags (PGvoorraad, Broeivoorraad) the sizes of the current cultivar give; the
+    // size list stays on its record.
+    CultivarStockFlags StockFlagsOfSizes();
 
     // --- windows ---
     // While a window with an ApplyMethod is registered, dsCdata's and dsCsizes'

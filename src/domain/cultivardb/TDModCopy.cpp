@@ -7,12 +7,15 @@
 #include "domain/global/TProgressBox.h"
 #include "domain/records/TRecordRules.h"
 #include "engine/database/TDatabase.h"
+#include "engine/database/TRecordLocks.h"
 #include "engine/storage/SqlStatement.h"
 #include "platform/messages/ResourceStrings.h"
 #include "platform/ui/Ui.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -178,6 +181,23 @@ public:
         for (const auto &[from, to] : pairs_)
             copyValue(*from, *to);
     }
+    // The same values as field assignments, for storing them without an edit (into a
+    // list kept from size to size, so that its memory is taken once).
+    void assignInto(QList<std::pair<TField *, QVariant>> &values) const
+    {
+        values.resize(qsizetype(pairs_.size()));
+        for (std::size_t i = 0; i < pairs_.size(); ++i) {
+            const auto &[from, to] = pairs_[i];
+            values[qsizetype(i)] = {to, from->IsNull() ? QVariant() : from->Value()};
+        }
+    }
+    // Whether assigning the values runs nothing beyond the fields' own checks.
+    bool plain() const
+    {
+        return std::none_of(pairs_.begin(), pairs_.end(), [](const auto &pair) {
+            return pair.second->OnValidate || pair.second->OnChange;
+        });
+    }
 
 private:
     std::vector<std::pair<const TField *, TField *>> pairs_;
@@ -196,6 +216,77 @@ void copySoilIntoWaterIce(TDataSet &sizes, const SoilToWaterIceFields &fields)
         throw;
     }
 }
+
+// The copy of soil data into water and ice for the sizes of one cultivar after another,
+// written as a set: the records with an entry in the lock table are asked for once, each
+// size's values are checked by the fields' own rules and stored without an edit, and the
+// stock flags are worked out once per cultivar. A size or cultivar with anything out of
+// the ordinary goes through its own edit and post instead, which reports it with the
+// program's messages; an error there ends the walk as it would one by one.
+class SoilCopyAsSet {
+public:
+    SoilCopyAsSet(TDMod &dmod, const SoilToWaterIceFields &fields, bool &stockFlagsCurrent)
+        : dmod_(dmod), fields_(fields), stockFlagsCurrent_(stockFlagsCurrent),
+          size_(dmod.tbCsizes.FieldByName(Size)),
+          pgVoorraad_(dmod.tbCdata.FieldByName(QStringLiteral("PGvoorraad"))),
+          broeivoorraad_(dmod.tbCdata.FieldByName(QStringLiteral("Broeivoorraad")))
+    {
+        // Inside the walk's transaction no program takes a lock until it ends.
+        lockedSizes_ = lockedRecords(dmod.tbCsizes);
+        lockedCultivars_ = lockedRecords(dmod.tbCdata);
+    }
+
+    // Copies the current size of the current cultivar.
+    void copySize()
+    {
+        TTable &sizes = dmod_.tbCsizes;
+        fields_.assignInto(values_);
+        if (!store(sizes, lockedSizes_, values_, [&] { return !size_->AsString().trimmed().isEmpty(); })) {
+            // Its post runs the after-post rules, the stock flags included.
+            copySoilIntoWaterIce(sizes, fields_);
+            return;
+        }
+        if (stockFlagsCurrent_)
+            return;
+        const CultivarStockFlags flags = dmod_.StockFlagsOfSizes();
+        if (!store(dmod_.tbCdata, lockedCultivars_,
+                   {{pgVoorraad_, flags.pgVoorraad}, {broeivoorraad_, flags.broeivoorraad}},
+                   [] { return true; }))
+            dmod_.UpdateStockFlags();
+        stockFlagsCurrent_ = true;
+    }
+
+private:
+    static QSet<qint64> lockedRecords(TTable &table)
+    {
+        return TRecordLocks(table.Database()).lockedRecords(table.Definition().tableName);
+    }
+    // Stores the values into the table's current record when nothing stands in the way;
+    // false when the record must go through its own edit and post.
+    static bool store(TTable &table, const QSet<qint64> &locked,
+                      const QList<std::pair<TField *, QVariant>> &values,
+                      const std::function<bool()> &postable)
+    {
+        if (locked.contains(table.GetBookmark().recordId) || !postable())
+            return false;
+        try {
+            table.StoreFields(values);
+        } catch (const EDatabaseError &) {
+            return false; // nothing was written
+        }
+        return true;
+    }
+
+    TDMod &dmod_;
+    const SoilToWaterIceFields &fields_;
+    bool &stockFlagsCurrent_;
+    const TField *size_;
+    TField *pgVoorraad_;
+    TField *broeivoorraad_;
+    QSet<qint64> lockedSizes_;
+    QSet<qint64> lockedCultivars_;
+    QList<std::pair<TField *, QVariant>> values_;
+};
 
 // While a walk copies soil data, the stock flags of a cultivar are recomputed after its
 // first size only: the copy changes none of the figures they come from, so every later
@@ -504,9 +595,13 @@ void TDMod::CopySoilToWaterIceAll()
     TBookmark current = tbCdata.GetBookmark();
     tbCdata.DisableControls();
     tbCsizes.DisableControls();
+    bool listStale = false;
     const auto restore = [&] {
         try {
             cancelPending(tbCsizes);
+            // Stock flags stored without a post may have taken cultivars out of the list.
+            if (listStale)
+                tbCdata.Refresh();
             if (tbCdata.BookmarkValid(current))
                 tbCdata.GotoBookmark(current);
             tbCsizes.Refresh();
@@ -529,19 +624,43 @@ void TDMod::CopySoilToWaterIceAll()
         const SoilToWaterIceFields fields(tbCsizes);
         const double step = 100.0 / tbCdata.RecordCount();
         bool cancelled = false;
-        for (tbCdata.First(); !tbCdata.Eof();) {
-            const TBookmark cultivar = tbCdata.GetBookmark();
-            const int position = tbCdata.RecNo();
-            // With the list's controls off the sizes do not follow by themselves.
-            tbCsizes.Refresh();
-            stockFlags.nextCultivar();
-            for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
-                copySoilIntoWaterIce(tbCsizes, fields);
-            if (progress.step(step)) {
-                cancelled = true;
-                break; // what was copied so far stays
+        if (CopySoilToWaterIceAllWay == CopyAllWay::SetBased && fields.plain()) {
+            SoilCopyAsSet asSet(*this, fields, stockFlagsCurrent_);
+            listStale = true;
+            // The list as it is now: stock flags stored on the way may take a cultivar out
+            // of it (the list is read again at the end), every one in it gets its turn.
+            std::vector<TBookmark> cultivars;
+            cultivars.reserve(std::size_t(tbCdata.RecordCount()));
+            for (tbCdata.First(); !tbCdata.Eof(); tbCdata.Next())
+                cultivars.push_back(tbCdata.GetBookmark());
+            for (const TBookmark &cultivar : cultivars) {
+                if (!tbCdata.BookmarkValid(cultivar))
+                    continue; // gone from the list before its turn
+                tbCdata.GotoBookmark(cultivar);
+                tbCsizes.FollowMaster();
+                stockFlags.nextCultivar();
+                for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
+                    asSet.copySize();
+                if (progress.step(step)) {
+                    cancelled = true;
+                    break; // what was copied so far stays
+                }
             }
-            moveToNextCultivar(tbCdata, cultivar, position);
+        } else {
+            for (tbCdata.First(); !tbCdata.Eof();) {
+                const TBookmark cultivar = tbCdata.GetBookmark();
+                const int position = tbCdata.RecNo();
+                // With the list's controls off the sizes do not follow by themselves.
+                tbCsizes.Refresh();
+                stockFlags.nextCultivar();
+                for (tbCsizes.First(); !tbCsizes.Eof(); tbCsizes.Next())
+                    copySoilIntoWaterIce(tbCsizes, fields);
+                if (progress.step(step)) {
+                    cancelled = true;
+                    break; // what was copied so far stays
+                }
+                moveToNextCultivar(tbCdata, cultivar, position);
+            }
         }
         if (!cancelled)
             progress.finish();

@@ -12,16 +12,24 @@ namespace kv {
 
 namespace {
 
+std::optional<qint64> intOf(const TField *field)
+{
+    return field->IsNull() ? std::nullopt : std::optional<qint64>(field->Value().toLongLong());
+}
+
+std::optional<double> floatOf(const TField *field)
+{
+    return field->IsNull() ? std::nullopt : std::optional<double>(field->AsFloat());
+}
+
 std::optional<qint64> intOf(TDataSet *dataSet, const char *name)
 {
-    const TField *field = dataSet->FieldByName(QString::fromLatin1(name));
-    return field->IsNull() ? std::nullopt : std::optional<qint64>(field->Value().toLongLong());
+    return intOf(dataSet->FieldByName(QString::fromLatin1(name)));
 }
 
 std::optional<double> floatOf(TDataSet *dataSet, const char *name)
 {
-    const TField *field = dataSet->FieldByName(QString::fromLatin1(name));
-    return field->IsNull() ? std::nullopt : std::optional<double>(field->AsFloat());
+    return floatOf(dataSet->FieldByName(QString::fromLatin1(name)));
 }
 
 template <typename T> void put(TDataSet *dataSet, const char *name, std::optional<T> value)
@@ -95,25 +103,30 @@ void TDMod::UpdateStockFlags()
     TField *broeivoorraad = tbCdata.FieldByName(CultivarField::Broeivoorraad);
     pgVoorraad->SetAsBoolean(false);
     broeivoorraad->SetAsBoolean(false);
-
-    CultivarStockFlags flags;
-    {
-        const TBookmark bookmark = tbCsizes.GetBookmark();
-        tbCsizes.DisableControls();
-        try {
-            for (tbCsizes.First(); !tbCsizes.Eof() && !flags.complete(); tbCsizes.Next())
-                flags.addSize(floatOf(&tbCsizes, "PG_voorraad"), intOf(&tbCsizes, "Aantal"));
-            if (tbCsizes.BookmarkValid(bookmark))
-                tbCsizes.GotoBookmark(bookmark);
-        } catch (...) {
-            tbCsizes.EnableControls();
-            throw;
-        }
-        tbCsizes.EnableControls();
-    }
+    const CultivarStockFlags flags = StockFlagsOfSizes();
     pgVoorraad->SetAsBoolean(flags.pgVoorraad);
     broeivoorraad->SetAsBoolean(flags.broeivoorraad);
     tbCdata.Post();
+}
+
+CultivarStockFlags TDMod::StockFlagsOfSizes()
+{
+    CultivarStockFlags flags;
+    const TField *pgVoorraad = tbCsizes.FieldByName(QStringLiteral("PG_voorraad"));
+    const TField *aantal = tbCsizes.FieldByName(QStringLiteral("Aantal"));
+    const TBookmark bookmark = tbCsizes.GetBookmark();
+    tbCsizes.DisableControls();
+    try {
+        for (tbCsizes.First(); !tbCsizes.Eof() && !flags.complete(); tbCsizes.Next())
+            flags.addSize(floatOf(pgVoorraad), intOf(aantal));
+        if (tbCsizes.BookmarkValid(bookmark))
+            tbCsizes.GotoBookmark(bookmark);
+    } catch (...) {
+        tbCsizes.EnableControls();
+        throw;
+    }
+    tbCsizes.EnableControls();
+    return flags;
 }
 
 } // namespace kv

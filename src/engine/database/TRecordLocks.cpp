@@ -309,4 +309,18 @@ QString TRecordLocks::lockedBy(const QString &tableName, qint64 recordId)
         .toString();
 }
 
+QSet<qint64> TRecordLocks::lockedRecords(const QString &tableName)
+{
+    SqlConnection &db = database_.connection();
+    // Programs that lock take turns on this name: holding it, no new entry appears.
+    if (db.inTransaction())
+        db.serialize(QStringLiteral("kv_locks"));
+    SqlStatement select(db, QStringLiteral("SELECT record_id FROM kv_locks WHERE table_name = ?"));
+    select.bind(1, tableName);
+    QSet<qint64> records;
+    while (select.step())
+        records.insert(select.int64(0));
+    return records;
+}
+
 } // namespace kv

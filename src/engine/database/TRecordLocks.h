@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -45,6 +46,11 @@ public:
     // The user name of another program that holds a lock on a record of the table ("?"
     // when it gave none), or empty when none does; stale locks are cleared first.
     QString tableLockedBy(const QString &tableName);
+    // The records of a table that have an entry in the lock table, whoever wrote it (this
+    // program, another one, or one that no longer runs): a walk over many records asks
+    // once and takes only these through lock(), which judges each entry. Inside a
+    // transaction the answer holds until it ends: no program takes a lock meanwhile.
+    QSet<qint64> lockedRecords(const QString &tableName);
 
     static void ensureLockTable(TDatabase &database);
 

@@ -190,6 +190,8 @@ void TDataSet::reloadView(bool keepPosition)
         setIds(internalRecordIds());
         invalidatePages();
     } else {
+        // The record shown goes: its values need not be kept in the buffer.
+        clearBuffer();
         invalidatePages();
         loadFirstIds();
     }
@@ -1033,6 +1035,56 @@ void TDataSet::Post()
     fireDataSetChange();
     if (AfterPost)
         AfterPost(this);
+}
+
+void TDataSet::StoreFields(const QList<std::pair<TField *, QVariant>> &assignments)
+{
+    sync();
+    checkActive();
+    if (state_ != TDataSetState::dsBrowse)
+        throw EDatabaseError(QStringLiteral("Dataset not in browse mode"));
+    if (current_ < 0 || ids_.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const qint64 id = ids_[std::size_t(current_)];
+    const QStringList viewFields = internalViewFields();
+    const int columns = int(usedColumns_.size());
+    QVector<QVariant> values(columns);
+    QVector<QVariant> oldValues(columns);
+    std::vector<char> assigned(std::size_t(columns), 0);
+    // Every value is checked before anything is written.
+    for (const auto &[field, value] : assignments) {
+        if (!field || field->DataSet() != this || field->FieldKind() != TFieldKind::fkData ||
+            field->ReadOnly() || viewFields.contains(field->FieldName(), Qt::CaseInsensitive))
+            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
+                                     .arg(field ? field->DisplayLabel() : QString()));
+        const int column = storedColumn_[std::size_t(field->Index())];
+        values[column] = field->checkedValue(value);
+        oldValues[column] = field->Value();
+        assigned[std::size_t(column)] = 1;
+    }
+    for (const auto &field : fields_) {
+        if (field->FieldKind() != TFieldKind::fkData || !field->Required())
+            continue;
+        const int column = storedColumn_[std::size_t(field->Index())];
+        if (assigned[std::size_t(column)] ? values[column].isNull() : field->IsNull())
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->DisplayLabel()));
+    }
+    internalPost(false, id, values, oldValues);
+
+    // The record shows what is stored now, from its page row or its buffer.
+    TRecordData *pageRow = nullptr;
+    for (Page &page : pages_)
+        if (page.first >= 0 && current_ >= page.first && current_ < page.first + int(page.rows.size()))
+            pageRow = &page.rows[std::size_t(current_ - page.first)];
+    for (const auto &[field, value] : assignments) {
+        const int column = storedColumn_[std::size_t(field->Index())];
+        if (pageRow)
+            pageRow->replace(column, values[column]);
+        if (!currentRow_)
+            buffer_[field->Index()] = values[column];
+    }
+    invalidateCalculatedFields();
+    notifyDataChanged(nullptr);
 }
 
 void TDataSet::Cancel()

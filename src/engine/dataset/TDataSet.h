@@ -117,6 +117,16 @@ public:
     void CheckBrowseMode();
     // Copies the text of controls into the fields (the data sources' OnUpdateData).
     void UpdateRecord();
+    // Stores new values of some fields of the current record as an edit, assignment and
+    // post of them would store them: each value converted and checked by its field (as
+    // SetValue does: rounding, range, a number where a number belongs), the required fields
+    // checked, only changed fields written. Without the record lock, the dataset's and
+    // the fields' events and the view read anew: for a walk over many records that checked
+    // their locks at once (TRecordLocks::lockedRecords) and applies its record rules
+    // itself. A record the values take out of the view (its filter) stays in it until
+    // Refresh; fields that order or link the view cannot be stored this way. Throws
+    // EDatabaseError as a check or the table refuses; the record is then unchanged.
+    void StoreFields(const QList<std::pair<TField *, QVariant>> &assignments);
 
     // --- search ---
     // Moves to the first record of the view (in its order) whose fields match the

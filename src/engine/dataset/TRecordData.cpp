@@ -89,4 +89,34 @@ const QVariant &TRecordData::at(int column) const
     return decoded_.back();
 }
 
+void TRecordData::replace(int column, const QVariant &value)
+{
+    Cell &cell = cells_[std::size_t(column)];
+    if (cell.slot >= 0) {
+        // Its decoded value was handed out: it changes in its place.
+        decoded_[std::size_t(cell.slot)] = value;
+        return;
+    }
+    switch (value.isNull() ? QMetaType::UnknownType : QMetaType::Type(value.typeId())) {
+    case QMetaType::UnknownType:
+        setNull(column);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        setInteger(column, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setReal(column, value.toDouble());
+        break;
+    default: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        setText(column, utf8.constData(), int(utf8.size()));
+    }
+    }
+}
+
 } // namespace kv

@@ -32,6 +32,10 @@ public:
     void setInteger(int column, qint64 value);
     void setReal(int column, double value);
     void setText(int column, const char *utf8, int bytes);
+    // Puts a field's stored value (null, a number or text) into a column of a row read
+    // before, for a record written since; values read from the row before keep their
+    // place and show the new value.
+    void replace(int column, const QVariant &value);
 
     // The value of a column (empty text reads as null); the reference stays valid
     // until the row is reset.

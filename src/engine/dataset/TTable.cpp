@@ -1218,6 +1218,16 @@ int TTable::internalWalkPageSize() const
                : TDataSet::internalWalkPageSize();
 }
 
+void TTable::FollowMaster()
+{
+    if (!Active())
+        return;
+    // As Refresh, the master's record is not noted: when the master's controls come back
+    // on, the detail follows the record the master then stands on as it would have.
+    CheckBrowseMode();
+    reloadView(false);
+}
+
 void TTable::internalRefill()
 {
     if (Active())

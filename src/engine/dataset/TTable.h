@@ -37,6 +37,12 @@ public:
     // Fields of the master that the first index fields of this table link to.
     QString MasterFields() const { return masterFields_; }
     void SetMasterFields(const QString &fieldNames);
+    // Reads the records of the master's current record anew and shows the first: for a
+    // walk that moves the master with its controls disabled (the detail then does not
+    // follow by itself). One read, where Refresh reads the list and then its records.
+    // Like Refresh it leaves the link as it was: enabling the master's controls again
+    // brings the detail to the master's record then as it would have without this.
+    void FollowMaster();
 
     // The open database this table uses (found by DatabaseName, opened on first use).
     TDatabase &Database() const;

@@ -699,3 +699,253 @@ TEST_F(CopyForFiftyCultivars, ACultivarLeavingTheStockOnlyListPassesNoneBy)
 }
 
 } // namespace
+
+namespace {
+
+// The copy for all cultivars written as a set against the same copy record by record, each
+// on its own copy of one database with one awkward thing in it: every row of the cultivar
+// and size tables, the lock table, every message, the error and where the lists stand
+// must come out the same. Strong Gold from Frankrijk, the seventh cultivar of the list, has
+// three sizes; the awkward thing sits in its second, after its stock flags were worked out.
+class CopyAllBothWays : public ::testing::Test {
+protected:
+    enum class OtherLock { None, Size, Cultivar };
+    struct Case {
+        const char *name;
+        // Makes the database awkward (both copies alike).
+        std::function<void(TDatabase &)> prepare;
+        // Sets the list up as the grower left it.
+        std::function<void(TDMod &)> list;
+        // What the grower is told: a part of the error or of a message (empty: nothing).
+        QString report;
+        OtherLock lock = OtherLock::None; // another program holds Strong Gold's 12/13 or the cultivar
+        bool needsFolder = false;         // the value cannot be stored on a server
+        int cancelAt = -1;
+    };
+    struct Outcome {
+        QString error;
+        QStringList messages;
+        QList<QVariantList> cultivars;
+        QList<QVariantList> sizes;
+        QVariantList locks;
+        QString current;
+        QString currentSize;
+        QList<int> progress;
+        bool operator==(const Outcome &) const = default;
+    };
+
+    static QList<QVariantList> rows(TDatabase &database, const QString &table, const QString &order)
+    {
+        const QStringList fields = TTableCatalog(database).definition(table).fieldNames();
+        QStringList columns;
+        for (const QString &field : fields)
+            columns << SqlStatement::quoteIdentifier(field);
+        SqlStatement select(
+            database, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                          .arg(columns.join(u','),
+                               SqlStatement::quoteIdentifier(TTableCatalog::storageName(table)), order));
+        QList<QVariantList> result;
+        while (select.step()) {
+            QVariantList values;
+            for (int i = 0; i < fields.size(); ++i)
+                values << (select.isNull(i) ? QString() : QStringLiteral("=") + select.value(i).toString());
+            result << values;
+        }
+        return result;
+    }
+    static qint64 sizeId(TDatabase &database, const QString &size)
+    {
+        return SqlStatement::scalar(
+                   database,
+                   QStringLiteral("SELECT rowid FROM \"Csizes.DB\" WHERE \"Cultivar\" = "
+                                  "'Strong Gold' AND \"Source\" = 'Frankrijk' AND \"Size\" = ?"),
+                   {size})
+            .toLongLong();
+    }
+
+    Outcome run(const Case &c, TDMod::CopyAllWay way)
+    {
+        const QString alias =
+            (way == TDMod::CopyAllWay::SetBased ? QStringLiteral("ALSSET%1") : QStringLiteral("PERRECORD%1"))
+                .arg(++runs);
+        env.defineAlias(alias, env.makeDatabase(alias.toLower()));
+        // Another program that holds a lock works on the database until the end.
+        TDatabase database;
+        database.setDatabaseName(alias);
+        database.open();
+        std::unique_ptr<OtherProgram> other;
+        Outcome outcome;
+        {
+            const auto exec = [&](const QString &sql, const QVariantList &params = {}) {
+                SqlStatement::execute(database, sql, params);
+            };
+            for (const char *size : {"12/13", "13/14"})
+                exec(QStringLiteral(
+                         "INSERT INTO \"Csizes.DB\" (\"Cultivar\", \"Source\", \"Size\", \"Status\", "
+                         "\"Aantal\", \"Npertray\", \"Dk_p1\", \"Dk_p4\", \"Kd_p4\", \"Kostprijs\") "
+                         "VALUES ('Strong Gold', 'Frankrijk', ?, 'DLV/LBO', 0, 90, 100, 70, 17, 0.25)"),
+                     {QString::fromLatin1(size)});
+            // A rounded value on the way, which both ways must round alike.
+            exec(QStringLiteral("UPDATE \"Csizes.DB\" SET \"Dk_p2\" = 12.6 WHERE \"Cultivar\" = 'Abba'"));
+            if (c.prepare)
+                c.prepare(database);
+            if (c.lock != OtherLock::None) {
+                other = std::make_unique<OtherProgram>(database);
+                other->start();
+                if (c.lock == OtherLock::Size)
+                    other->lock(QStringLiteral("Csizes.DB"), sizeId(database, QStringLiteral("12/13")),
+                                QStringLiteral("kweker2"));
+                else
+                    other->lock(
+                        QStringLiteral("Cdata.DB"),
+                        SqlStatement::scalar(database, QStringLiteral("SELECT rowid FROM \"Cdata.DB\" "
+                                                                      "WHERE \"Cultivar\" = 'Strong "
+                                                                      "Gold' AND \"Source\" = 'Frankrijk'"))
+                            .toLongLong(),
+                        QStringLiteral("kweker3"));
+            }
+        }
+        env.ui.messages.clear();
+        env.ui.progressBoxes.clear();
+        env.ui.cancelProgressAt = c.cancelAt;
+        {
+            TDModContext context;
+            context.DBaseAlias = alias;
+            TDMod dmod(context);
+            dmod.RegisterCdataWindow(TCdataWindowLink{{}, {}, [] { return true; }});
+            dmod.DataModuleCreate();
+            dmod.CopyAllProgressInterval = std::chrono::milliseconds(0);
+            dmod.CopySoilToWaterIceAllWay = way;
+            if (c.list)
+                c.list(dmod);
+            try {
+                dmod.CopySoilToWaterIceAll();
+            } catch (const EAbort &) {
+                outcome.error = QStringLiteral("<abort>");
+            } catch (const Exception &e) {
+                outcome.error = e.message();
+            }
+            outcome.current = dmod.tbCdata.FieldByName(QStringLiteral("Cultivar"))->AsString() + u'/' +
+                              dmod.tbCdata.FieldByName(QStringLiteral("Source"))->AsString();
+            outcome.currentSize = dmod.tbCsizes.FieldByName(QStringLiteral("Size"))->AsString();
+            EXPECT_FALSE(dmod.tbCdata.ControlsDisabled());
+            EXPECT_FALSE(dmod.tbCsizes.ControlsDisabled());
+            EXPECT_EQ(dmod.tbCsizes.State(), TDataSetState::dsBrowse);
+            TDatabase &database = dmod.tbCdata.Database();
+            outcome.cultivars = rows(database, QStringLiteral("Cdata.DB"), QStringLiteral("rowid"));
+            outcome.sizes = rows(database, QStringLiteral("Csizes.DB"), QStringLiteral("rowid"));
+            SqlStatement locks(database,
+                               QStringLiteral("SELECT table_name, record_id, user_name FROM kv_locks "
+                                              "ORDER BY table_name, record_id"));
+            while (locks.step())
+                outcome.locks << locks.text(0) << locks.int64(1) << locks.text(2);
+        }
+        outcome.messages = env.ui.texts();
+        for (const auto &box : env.ui.progressBoxes)
+            outcome.progress << box->positions.back() << box->visible;
+        return outcome;
+    }
+
+    CultivarDbEnv env;
+    int runs = 0;
+};
+
+TEST_F(CopyAllBothWays, SameRowsAndMessagesAsRecordByRecord)
+{
+    const auto strongGoldSize = [](const QString &assignments) {
+        return [assignments](TDatabase &database) {
+            SqlStatement::execute(database, QStringLiteral("UPDATE \"Csizes.DB\" SET %1 WHERE \"Cultivar\" = "
+                                                           "'Strong Gold' AND \"Source\" = 'Frankrijk' AND "
+                                                           "\"Size\" = '12/13'")
+                                                .arg(assignments));
+        };
+    };
+    const Case cases[] = {
+        {"every size copied", {}, {}, {}},
+        {"main group filter", {}, [](TDMod &dmod) { dmod.SetHoofdgroepFilter(1); }, {}},
+        {"stock-only list that cultivars leave",
+         [](TDatabase &database) {
+             SqlStatement::execute(database, QStringLiteral("UPDATE \"Cdata.DB\" SET \"Broeivoorraad\" = 1"));
+             SqlStatement::execute(database, QStringLiteral("UPDATE \"Csizes.DB\" SET \"Aantal\" = 0 WHERE "
+                                                            "\"Cultivar\" IN ('Jan Bos', 'World')"));
+         },
+         [](TDMod &dmod) {
+             dmod.StockOnlyFilter = true;
+             dmod.ApplyCultivarFilter();
+             dmod.tbCdata.Locate(QStringLiteral("Cultivar"), QStringLiteral("Jan Bos"));
+         },
+         {}},
+        {"size locked by another program", {}, {}, QStringLiteral("kweker2"), OtherLock::Size},
+        {"cultivar locked by another program", {}, {}, QStringLiteral("kweker3"), OtherLock::Cultivar},
+        {"lock left by a program that has ended",
+         [](TDatabase &database) {
+             const bool server = database.connection().sessionId() != 0;
+             SqlStatement::execute(
+                 database,
+                 QStringLiteral(
+                     "INSERT INTO kv_locks (table_name, record_id, user_name, host, pid, started%1) "
+                     "VALUES ('Csizes.DB', ?, 'weg', ?, 999999999, 1%2)")
+                     .arg(server ? QStringLiteral(", session") : QString(),
+                          server ? QStringLiteral(", 0") : QString()),
+                 {sizeId(database, QStringLiteral("12/13")), QSysInfo::machineHostName()});
+         },
+         {},
+         {}},
+        {"empty size",
+         strongGoldSize(QStringLiteral("\"Size\" = ' '")),
+         {},
+         LoadResString(QStringLiteral("Error KD 8"))},
+        {"value above the field's maximum", strongGoldSize(QStringLiteral("\"Dk_p1\" = 200")),
+         [](TDMod &dmod) { dmod.tbCsizes.FieldByName(QStringLiteral("Dk_p1_w"))->SetMaxValue(150); },
+         QStringLiteral("200 is not a valid value for field 'Dk_p1_w'")},
+        {"value beyond a small integer",
+         strongGoldSize(QStringLiteral("\"Kd_p2\" = 40000")),
+         {},
+         QStringLiteral("40000 is not a valid value for field 'Kd_p2_w'"),
+         OtherLock::None,
+         true},
+        {"text where a number belongs",
+         strongGoldSize(QStringLiteral("\"Npertray\" = 'veel'")),
+         {},
+         QStringLiteral("'veel' is not a valid integer value"),
+         OtherLock::None,
+         true},
+        {"required field empty",
+         [](TDatabase &database) {
+             SqlStatement::execute(database,
+                                   QStringLiteral("UPDATE \"Csizes.DB\" SET \"Locatie_pltgd\" = 'kas 1'"));
+             SqlStatement::execute(database,
+                                   QStringLiteral("UPDATE \"Csizes.DB\" SET \"Locatie_pltgd\" = NULL WHERE "
+                                                  "\"Cultivar\" = 'Strong Gold' AND \"Source\" = 'Frankrijk' "
+                                                  "AND \"Size\" = '12/13'"));
+             SqlStatement::execute(database,
+                                   QStringLiteral("UPDATE kv_fields SET required = 1 WHERE table_name "
+                                                  "= 'Csizes.DB' AND name = 'Locatie_pltgd'"));
+         },
+         {},
+         LoadResString(QStringLiteral("Error KD 4"))},
+        {"cancel halfway", {}, {}, {}, OtherLock::None, false, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsFolder && env.onServer())
+            continue; // the server's columns cannot hold the value
+        const Outcome asSet = run(c, TDMod::CopyAllWay::SetBased);
+        const Outcome oneByOne = run(c, TDMod::CopyAllWay::RecordByRecord);
+        const QString told = asSet.error + u'|' + asSet.messages.join(u'|');
+        if (c.report.isEmpty())
+            EXPECT_EQ(told, QStringLiteral("|"));
+        else
+            EXPECT_TRUE(told.contains(c.report)) << told.toStdString();
+        EXPECT_EQ(asSet.error, oneByOne.error);
+        EXPECT_EQ(asSet.messages, oneByOne.messages);
+        EXPECT_EQ(asSet.cultivars, oneByOne.cultivars);
+        EXPECT_EQ(asSet.sizes, oneByOne.sizes);
+        EXPECT_EQ(asSet.locks, oneByOne.locks);
+        EXPECT_EQ(asSet.current, oneByOne.current);
+        EXPECT_EQ(asSet.currentSize, oneByOne.currentSize);
+        EXPECT_EQ(asSet.progress, oneByOne.progress);
+    }
+}
+
+} // namespace

@@ -204,3 +204,67 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"#.#", 0, ""}, FormatCase{"#.#", 0.5, ",5"}, FormatCase{"#.#", 2.5, "2,5"},
                       FormatCase{"#.#", 3, "3"}, FormatCase{"#,##0.00", 1234567.891, "1.234.567,89"},
                       FormatCase{"#0", -4.2, "-4"}, FormatCase{"0.00;(0.00)", -1.5, "(1,50)"}));
+
+// Values stored without an edit pass the same field checks as SetValue and a post: a refused
+// value, an empty required field or a field that orders the list leave the record as it is;
+// accepted ones are written and shown at once, and the list stays where it was.
+TEST_F(FieldRulesTest, StoredFieldsPassTheFieldRulesWithoutAnEdit)
+{
+    sizes->FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("10/11"));
+    sizes->FieldByName(QStringLiteral("Aantal"))->SetAsInteger(500);
+    sizes->Post();
+    sizes->Append();
+    sizes->FieldByName(QStringLiteral("Cultivar"))->SetAsString(QStringLiteral("Abba"));
+    sizes->FieldByName(QStringLiteral("Size"))->SetAsString(QStringLiteral("12/13"));
+    sizes->Post();
+    sizes->First();
+    TField *aantal = sizes->FieldByName(QStringLiteral("Aantal"));
+    TField *dnaG20 = sizes->FieldByName(QStringLiteral("DnaG20"));
+    TField *cultivar = sizes->FieldByName(QStringLiteral("Cultivar"));
+    const auto errorOf = [](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const EDatabaseError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    struct Case {
+        QList<std::pair<TField *, QVariant>> values;
+        QString error;
+    };
+    const Case refused[] = {
+        {{{dnaG20, 12}, {aantal, QStringLiteral("veel")}},
+         QStringLiteral("'veel' is not a valid integer value")},
+        {{{dnaG20, 40000}},
+         QStringLiteral("40000 is not a valid value for field 'DnaG20'. The allowed range is "
+                        "-32768 to 32767")},
+        {{{cultivar, QVariant()}}, QStringLiteral("Field 'Cultivar' cannot be modified")},
+    };
+    for (const Case &c : refused) {
+        EXPECT_EQ(errorOf([&] { sizes->StoreFields(c.values); }), c.error);
+        EXPECT_EQ(aantal->AsInteger(), 500);
+        EXPECT_TRUE(dnaG20->IsNull());
+    }
+    dnaG20->SetRequired(true);
+    EXPECT_EQ(errorOf([&] {
+                  sizes->StoreFields({{aantal, 7}});
+              }),
+              QStringLiteral("Field 'DnaG20' must have a value"));
+    dnaG20->SetRequired(false);
+
+    const int shownBefore = sizes->RecNo();
+    sizes->StoreFields({{dnaG20, 20.6}, {aantal, QVariant()}});
+    EXPECT_EQ(sizes->RecNo(), shownBefore);
+    EXPECT_EQ(dnaG20->AsInteger(), 21); // rounded as SetValue rounds
+    EXPECT_TRUE(aantal->IsNull());
+    EXPECT_EQ(sizes->State(), TDataSetState::dsBrowse);
+    sizes->Next();
+    sizes->First();
+    EXPECT_EQ(dnaG20->AsInteger(), 21);
+    sizes->Refresh();
+    EXPECT_EQ(dnaG20->AsInteger(), 21);
+    EXPECT_TRUE(aantal->IsNull());
+    sizes->Next();
+    EXPECT_TRUE(sizes->FieldByName(QStringLiteral("DnaG20"))->IsNull()); // the other size kept its value
+}

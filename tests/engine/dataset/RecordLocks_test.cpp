@@ -191,3 +191,18 @@ TEST_F(RecordLocksTest, LockOfAnotherComputerHolds)
     EXPECT_THROW(t->Delete(), EDatabaseError);
     EXPECT_EQ(t->RecordCount(), 2);
 }
+
+// A walk over many records asks once which of them have a lock entry, of any program.
+TEST_F(RecordLocksTest, LockedRecordsOfATableAreListedAtOnce)
+{
+    TRecordLocks locks(*database);
+    EXPECT_TRUE(locks.lockedRecords(QStringLiteral("Cdata.DB")).isEmpty());
+    t->Edit(); // this program's own lock of Abba
+    OtherProgram other(*database);
+    other.start();
+    other.lock(QStringLiteral("Cdata.DB"), 77, QStringLiteral("kweker2"));
+    other.lock(QStringLiteral("Csizes.DB"), 78, QStringLiteral("kweker2"));
+    EXPECT_EQ(locks.lockedRecords(QStringLiteral("Cdata.DB")), (QSet<qint64>{t->GetBookmark().recordId, 77}));
+    t->Cancel();
+    EXPECT_EQ(locks.lockedRecords(QStringLiteral("Cdata.DB")), QSet<qint64>{77});
+}
