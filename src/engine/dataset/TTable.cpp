@@ -792,8 +792,6 @@ bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int cou
     if (!shared_->orderIndexed || filterCallbackActive())
         return false;
     prepareReads();
-    if (rowSink_)
-        return false;
     QVariantList params;
     const QString where = viewWhere(params);
     if (where == NoRecord)
@@ -848,7 +846,7 @@ bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int cou
     // A read of some columns pays when it leaves out most of a wide record.
     const qsizetype part = std::count(read.begin(), read.end(), 1);
     const bool partial = part * 2 <= width;
-    QStringList names{QStringLiteral("rowid")};
+    QStringList names;
     std::vector<int> positions;
     for (int i = 0; i < width; ++i) {
         if (partial && !read[std::size_t(i)])
@@ -859,10 +857,12 @@ bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int cou
     SqlStatement &select =
         statement(QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND (%4) > (%5) ORDER BY %6 "
                                  "LIMIT ?")
-                      .arg(names.join(QLatin1String(", ")), storageTable(), where,
+                      .arg(Database().connection().sinkColumns(names), storageTable(), where,
                            terms.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), orderClause()),
-                  params);
+                  params, firstParam());
     RecordFiller filler({});
+    filler.mapColumns(&positions);
+    select.sinkRows(&filler);
     complete = true;
     // The rows of the page read before are filled again: their memory is reused.
     std::size_t used = 0;
@@ -874,7 +874,6 @@ bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int cou
             filler.into(&rows[used]);
             if (!select.step())
                 break;
-            filler.take(select, positions);
             filler.checkFailure();
             if (int(ids.size()) == count) {
                 complete = false;
