@@ -2,6 +2,7 @@
 // changed in their key and soil forcing fields; the grower copies such a record and edits
 // the copy: a whole cultivar under another origin, one size to another size, or the soil
 // forcing data into the water and ice fields of one size or of every size in the list.
+#include "domain/cultivardb/CultivarFields.h"
 #include "domain/cultivardb/TDMod.h"
 
 #include "domain/global/TProgressBox.h"
@@ -22,10 +23,10 @@ namespace kv {
 
 namespace {
 
-const QString Cultivar = QStringLiteral("Cultivar");
-const QString Source = QStringLiteral("Source");
-const QString Size = QStringLiteral("Size");
-const QString Status = QStringLiteral("Status");
+using CultivarField::Cultivar;
+using CultivarField::Size;
+using CultivarField::Source;
+using CultivarField::Status;
 
 const QString SizeSelectDialog = QStringLiteral("SizeSelect");
 
@@ -40,13 +41,12 @@ void copyValue(const TField &from, TField &to)
 const QString CopySoilAllCaption = QStringLiteral("Copie grond->water/ijs....");
 
 // A copied size carries no stock: the grower counts the copy's bulbs anew.
-const QStringList SizeExclusions = {QStringLiteral("Cultivar"),   QStringLiteral("Source"),
-                                    QStringLiteral("Aantal"),     QStringLiteral("PG_fusten"),
-                                    QStringLiteral("PG_perfust"), QStringLiteral("PG_voorraad"),
-                                    QStringLiteral("Geboekt"),    QStringLiteral("PG_geboekt"),
-                                    QStringLiteral("Resterend"),  QStringLiteral("PG_resterend")};
-const QStringList HarvestExclusions = {QStringLiteral("Cultivar"), QStringLiteral("Source"),
-                                       QStringLiteral("Size")};
+const QStringList SizeExclusions = {CultivarField::Cultivar,     CultivarField::Source,
+                                    CultivarField::Aantal,       QStringLiteral("PG_fusten"),
+                                    CultivarField::PG_perfust,   CultivarField::PG_voorraad,
+                                    CultivarField::Geboekt,      CultivarField::PG_geboekt,
+                                    QStringLiteral("Resterend"), QStringLiteral("PG_resterend")};
+const QStringList HarvestExclusions = {CultivarField::Cultivar, CultivarField::Source, CultivarField::Size};
 
 // Water and ice fields and the soil field each takes its value from.
 const std::pair<const char *, const char *> SoilToWaterIce[] = {
@@ -228,8 +228,8 @@ public:
     SoilCopyAsSet(TDMod &dmod, const SoilToWaterIceFields &fields, bool &stockFlagsCurrent)
         : dmod_(dmod), fields_(fields), stockFlagsCurrent_(stockFlagsCurrent),
           size_(dmod.tbCsizes.FieldByName(Size)),
-          pgVoorraad_(dmod.tbCdata.FieldByName(QStringLiteral("PGvoorraad"))),
-          broeivoorraad_(dmod.tbCdata.FieldByName(QStringLiteral("Broeivoorraad")))
+          pgVoorraad_(dmod.tbCdata.FieldByName(CultivarField::PGvoorraad)),
+          broeivoorraad_(dmod.tbCdata.FieldByName(CultivarField::Broeivoorraad))
     {
         // Inside the walk's transaction no program takes a lock until it ends.
         lockedSizes_ = lockedRecords(dmod.tbCsizes);
