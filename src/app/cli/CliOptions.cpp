@@ -2,7 +2,6 @@
 
 #include "app/cli/CliRegistry.h"
 #include "domain/season/SeasonModel.h"
-#include "engine/pg/PgConnection.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramLocale.h"
 
@@ -104,13 +103,13 @@ QString printable(const QString &text)
 
 QString shownName(const QString &name)
 {
-    return PgConnection::maskPasswords(name);
+    return DatabaseLocation::withPasswordsMasked(name);
 }
 
 void printError(const QString &command, const QString &message)
 {
     std::fprintf(stderr, "kelvadorn-cli %s: %s\n", printable(command).toUtf8().constData(),
-                 printable(PgConnection::maskPasswords(message)).toUtf8().constData());
+                 printable(DatabaseLocation::withPasswordsMasked(message)).toUtf8().constData());
 }
 
 void printError(const char *command, const QString &message)
@@ -120,7 +119,7 @@ void printError(const char *command, const QString &message)
 
 void printLine(const QString &line)
 {
-    std::printf("%s\n", printable(PgConnection::maskPasswords(line)).toUtf8().constData());
+    std::printf("%s\n", printable(DatabaseLocation::withPasswordsMasked(line)).toUtf8().constData());
     std::fflush(stdout);
 }
 

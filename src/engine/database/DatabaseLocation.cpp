@@ -49,6 +49,11 @@ DatabaseLocation DatabaseLocation::fromName(const QString &name)
     return DatabaseLocation(QDir::cleanPath(QDir(place).absolutePath()), false, alias ? name : QString());
 }
 
+QString DatabaseLocation::withPasswordsMasked(const QString &text)
+{
+    return PgConnection::maskPasswords(text);
+}
+
 QString DatabaseLocation::shownName() const
 {
     return server_ ? PgConnection::maskPasswords(place_) : place_;

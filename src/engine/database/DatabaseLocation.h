@@ -33,6 +33,9 @@ public:
     QString databaseName() const { return alias_.isEmpty() ? place_ : alias_; }
     // As a message shows it: the folder, or the address with its password masked.
     QString shownName() const;
+    // Any text (a message, a name as typed) with the password of every server address in
+    // it masked, so that no output shows one.
+    static QString withPasswordsMasked(const QString &text);
     // One spelling for every way of naming the same database (links and detours of a
     // folder resolved, the address as libpq reads it), to tell two names of one database.
     QString identity() const;
