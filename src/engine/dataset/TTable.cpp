@@ -312,23 +312,26 @@ void TTable::ensureOrderIndex()
     if (!text)
         return;
     SqlConnection &db = Database().connection();
-    // A server index ends in the record number too (SQLite's do by themselves), so that it
-    // gives the whole order and a walk reads on from a record without sorting.
-    const bool server = db.backend() == SqlConnection::Backend::Postgres;
-    if (server)
+    // The index ends in the record number (where the storage's indexes do not by
+    // themselves), so that it gives the whole order; where pages cost a round trip a walk
+    // then reads on from a record without sorting.
+    const bool namesRecordNumber = !db.indexesEndInRecordNumber();
+    const bool walkReadsOn = namesRecordNumber && db.walkPageRecords() > 0;
+    if (namesRecordNumber)
         columns.append(QStringLiteral("rowid"));
     // The name carries the order's edition: the indexes built while numbers at the start
     // of a text still sorted as text ("kv_order:") lie in another order and go, and so do
-    // the server's indexes without the record number ("kv_order2:").
-    const QString name = QStringLiteral("%1:%2:%3")
-                             .arg(server ? QStringLiteral("kv_order3") : QStringLiteral("kv_order2"),
-                                  definition_.tableName, order.join(u';'));
+    // the indexes of such a storage without the record number ("kv_order2:").
+    const QString name =
+        QStringLiteral("%1:%2:%3")
+            .arg(namesRecordNumber ? QStringLiteral("kv_order3") : QStringLiteral("kv_order2"),
+                 definition_.tableName, order.join(u';'));
     QStringList outdatedPrefixes{QStringLiteral("kv_order:")};
-    if (server)
+    if (namesRecordNumber)
         outdatedPrefixes.append(QStringLiteral("kv_order2:"));
     try {
         if (db.hasIndex(name)) {
-            shared_->orderIndexed = server;
+            shared_->orderIndexed = walkReadsOn;
             return;
         }
         for (const QString &prefix : std::as_const(outdatedPrefixes))
@@ -338,7 +341,7 @@ void TTable::ensureOrderIndex()
         SqlStatement::execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                       .arg(q(name), q(TTableCatalog::storageName(definition_.tableName)),
                                            columns.join(QLatin1String(", "))));
-        shared_->orderIndexed = server;
+        shared_->orderIndexed = walkReadsOn;
     } catch (const EDatabaseError &) {
     }
 }
@@ -1209,12 +1212,9 @@ void TTable::masterChanged()
 
 int TTable::internalWalkPageSize() const
 {
-    // A page of a walk costs a round trip on a server: fewer, longer pages there (a walk
-    // reads the fields it uses, so a long page stays small).
-    constexpr int ServerWalkPage = 2048;
-    return Database().connection().backend() == SqlConnection::Backend::Postgres
-               ? ServerWalkPage
-               : TDataSet::internalWalkPageSize();
+    // A storage whose pages cost a round trip says how long its pages should be.
+    const int storagePage = Database().connection().walkPageRecords();
+    return storagePage > 0 ? storagePage : TDataSet::internalWalkPageSize();
 }
 
 void TTable::FollowMaster()

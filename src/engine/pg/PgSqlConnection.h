@@ -37,6 +37,9 @@ public:
     QString columnType(TFieldType type) const override;
     // A value of any type is kept as its text.
     QString anyValueColumnType() const override { return QStringLiteral("text"); }
+    // Fewer, longer pages: a walk reads only the fields it uses, so a long page stays small.
+    int walkPageRecords() const override { return 2048; }
+    bool indexesEndInRecordNumber() const override { return false; }
     QString rowIdColumn() const override;
     QString caseInsensitive() const override { return QStringLiteral("COLLATE kv_nocase"); }
 

@@ -133,6 +133,12 @@ public:
     // The column type of a catalogue column that holds a value of any field type (a
     // default): empty where each value keeps its own type.
     virtual QString anyValueColumnType() const = 0;
+    // The records a walk reads per page where every page costs a round trip to the storage;
+    // 0 where pages cost no more than their rows (a file in the program's own process).
+    virtual int walkPageRecords() const { return 0; }
+    // Whether an index orders rows of equal values by their record number by itself (then
+    // an index need not name it to give a whole order).
+    virtual bool indexesEndInRecordNumber() const { return true; }
     // The select list of a read whose rows go to a row sink (SqlRowSink): the record number,
     // then the columns (quoted names), which the sink receives as its columns 0, 1, ...
     virtual QString sinkColumns(const QStringList &quotedColumns) const
