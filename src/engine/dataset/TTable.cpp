@@ -140,6 +140,38 @@ private:
     bool failed_ = false;
 };
 
+// Steps a read whose rows go to filler into rows (reusing the rows already there) until
+// it ends or count records are read, when complete becomes false; the record numbers go
+// to ids. The rows left are exactly those of ids.
+void readRows(SqlStatement &select, RecordFiller &filler, int count, int width, bool partial, bool &complete,
+              std::vector<qint64> &ids, std::vector<TRecordData> &rows)
+{
+    std::size_t used = 0;
+    try {
+        for (;; ++used) {
+            if (used == rows.size())
+                rows.emplace_back();
+            rows[used].reset(width, partial);
+            filler.into(&rows[used]);
+            if (!select.step())
+                break;
+            filler.checkFailure();
+            if (int(ids.size()) == count) {
+                complete = false;
+                break;
+            }
+            ids.push_back(select.int64(0));
+        }
+    } catch (...) {
+        select.reset();
+        rows.clear();
+        ids.clear();
+        throw;
+    }
+    rows.resize(used);
+    select.reset();
+}
+
 } // namespace
 
 // Follows the master's current record.
@@ -761,28 +793,8 @@ std::vector<qint64> TTable::internalFirstRecordIds(int count, bool &complete, st
     select.bindAll(params, firstParam());
     RecordFiller filler({});
     select.sinkRows(&filler);
-    const int columns = int(storedFields().size());
     rows.reserve(std::size_t(count) + 1);
-    try {
-        for (;;) {
-            rows.emplace_back().reset(columns);
-            filler.into(&rows.back());
-            if (!select.step())
-                break;
-            filler.checkFailure();
-            if (int(ids.size()) == count) {
-                complete = false;
-                break;
-            }
-            ids.push_back(select.int64(0));
-        }
-    } catch (...) {
-        select.reset();
-        rows.clear();
-        throw;
-    }
-    rows.pop_back();
-    select.reset();
+    readRows(select, filler, count, int(storedFields().size()), false, complete, ids, rows);
     return ids;
 }
 
@@ -868,30 +880,7 @@ bool TTable::internalNextRecords(qint64 lastId, const TRecordData &last, int cou
     select.sinkRows(&filler);
     complete = true;
     // The rows of the page read before are filled again: their memory is reused.
-    std::size_t used = 0;
-    try {
-        for (;; ++used) {
-            if (used == rows.size())
-                rows.emplace_back();
-            rows[used].reset(width, partial);
-            filler.into(&rows[used]);
-            if (!select.step())
-                break;
-            filler.checkFailure();
-            if (int(ids.size()) == count) {
-                complete = false;
-                break;
-            }
-            ids.push_back(select.int64(0));
-        }
-    } catch (...) {
-        select.reset();
-        rows.clear();
-        ids.clear();
-        throw;
-    }
-    rows.resize(used);
-    select.reset();
+    readRows(select, filler, count, width, partial, complete, ids, rows);
     return true;
 }
 
